@@ -1,0 +1,55 @@
+#include "engine/Component.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
+Component::~Component() = default;
+
+RectTransform& Component::transform() const { return gameObject_->transform(); }
+
+void Component::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    if (!gameObject_ || !gameObject_->activeInHierarchy() || !awoken_) return;
+    if (value)
+        CallEnable();
+    else
+        CallDisable();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroying_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+void Component::CallAwake() {
+    if (awoken_ || destroying_) return;
+    awoken_ = true;
+    Awake();
+}
+
+void Component::CallEnable() {
+    if (enableCalled_ || !enabled_ || destroying_) return;
+    enableCalled_ = true;
+    OnEnable();
+}
+
+void Component::CallDisable() {
+    if (!enableCalled_) return;
+    enableCalled_ = false;
+    OnDisable();
+    if (Engine* e = Engine::Current()) e->NotifyStopped(this);
+}
+
+void Component::CallStart() {
+    if (started_) return;
+    started_ = true;
+    Start();
+}
+
+void Component::CallDestroy() {
+    if (destroyCalled_) return;
+    destroyCalled_ = true;
+    CallDisable();
+    if (awoken_) OnDestroy();
+    if (Engine* e = Engine::Current()) e->NotifyStopped(this);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Base of every behaviour attached to a GameObject, with the engine's lifecycle calls:
+// Awake (created), OnEnable, Start (first active frame), Update, FixedUpdate, LateUpdate,
+// OnDisable, OnDestroy.
+#include "engine/Object.h"
+
+#include <string>
+
+class GameObject;
+class RectTransform;
+class FieldBinder;
+class Engine;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    RectTransform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    // Enabled, on an object that is active in the hierarchy, and not being destroyed.
+    bool isActiveAndEnabled() const;
+    bool IsDestroying() const { return destroying_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Lists the fields a template may set; the template loader reads only these.
+    virtual void BindFields(FieldBinder&) {}
+    // The registry name (set when created through the registry or by AddComponent<T>).
+    const std::string& TypeName() const { return typeName_; }
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    void CallAwake();
+    void CallEnable();
+    void CallDisable();
+    void CallStart();
+    void CallDestroy();
+
+    GameObject* gameObject_ = nullptr;
+    std::string typeName_;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableCalled_ = false;
+    bool started_ = false;
+    bool destroying_ = false;
+    bool destroyCalled_ = false;
+    std::size_t engineSlot_ = static_cast<std::size_t>(-1);
+};

@@ -1,0 +1,146 @@
+#pragma once
+// The frame loop: scenes with their root objects, the lifecycle calls of every component, frame
+// time, and hooks through which routines, tweens, input and rendering join each frame.
+// One Engine exists at a time (Engine::Current()); tests make a fresh one per case.
+#include "engine/Object.h"
+#include "engine/Scene.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Component;
+class GameObject;
+class Scene;
+
+// When in the frame a hook runs.
+enum class FramePhase {
+    Input,        // before any Update: pointer and key events are delivered
+    AfterUpdate,  // after every Update: routines resume here
+    Tweens,       // after routines: tweens advance
+    AfterLate,    // after every LateUpdate: layout and rendering
+    EndOfFrame,   // after destroyed objects have been freed
+};
+
+struct ApplicationSettings {
+    int targetFrameRate = 60;
+    int vSyncCount = 1;
+    bool runInBackground = false;
+    bool quitRequested = false;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+
+    // Runs one frame of dt real seconds (scaled by the time scale for game time).
+    void Step(float dt);
+    // Headless stepping: n frames of dt seconds each.
+    void RunFrames(int n, float dt = 1.0f / 60.0f);
+    // Steps frames of dt until the game time has advanced by at least seconds.
+    void RunSeconds(float seconds, float dt = 1.0f / 60.0f);
+    bool inFrame() const { return inFrame_; }
+
+    // Time of the frame being run.
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float time() const { return time_; }
+    float unscaledTime() const { return unscaledTime_; }
+    int64_t frameCount() const { return frameCount_; }
+    float timeScale() const { return timeScale_; }
+    void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    float fixedDeltaTime() const { return fixedDeltaTime_; }
+    void SetFixedDeltaTime(float s) { fixedDeltaTime_ = s > 0 ? s : fixedDeltaTime_; }
+    ApplicationSettings& application() { return app_; }
+
+    int AddHook(FramePhase phase, std::function<void()> fn);
+    void RemoveHook(int id);
+
+    // Scenes. A new object without parent joins the active scene.
+    Scene& CreateScene(const std::string& name);
+    Scene* ActiveScene() const;
+    void SetActiveScene(Scene* scene);
+    Scene& PersistentScene() { return *persistent_; }
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+    // Destroys every root of the scene (now, or at the end of the frame) and removes the scene,
+    // then tells the scene-unloaded listeners.
+    void UnloadScene(Scene* scene);
+    // Every loaded scene is unloaded except the persistent one; returns the new active scene.
+    Scene& ReplaceScenes(const std::string& name);
+    int AddSceneUnloadedListener(std::function<void(const std::string& sceneName)> fn);
+    void RemoveSceneUnloadedListener(int id);
+
+    // Visits every root object: the persistent ones first, then each scene in load order.
+    template <class F>
+    void ForEachRoot(F&& f) const;
+
+    // Told whenever a component is disabled or destroyed (routines owned by it stop).
+    int AddComponentStoppedListener(std::function<void(Component*)> fn);
+    void RemoveComponentStoppedListener(int id);
+    void NotifyStopped(Component* c);
+
+    // Frees the objects destroyed so far (the end-of-frame step); safe outside a frame.
+    void FlushDestroyed();
+    std::size_t liveComponentCount() const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);
+    void QueueDestroy(GameObject* obj);
+    void QueueDestroy(Component* c);
+    void RunHooks(FramePhase phase);
+    void CompactComponents();
+
+    struct Hook {
+        int id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0, time_ = 0, unscaledTime_ = 0;
+    float timeScale_ = 1, fixedDeltaTime_ = 0.02f, fixedAccumulator_ = 0;
+    int64_t frameCount_ = 0;
+    bool inFrame_ = false;
+    ApplicationSettings app_;
+
+    std::vector<Hook> hooks_;
+    int nextHookId_ = 1;
+
+    std::unique_ptr<Scene> persistent_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    std::vector<std::pair<int, std::function<void(const std::string&)>>> sceneUnloaded_;
+    int nextListenerId_ = 1;
+    std::vector<std::pair<int, std::function<void(Component*)>>> stoppedListeners_;
+
+    std::vector<Component*> components_;  // creation order; null where one was freed
+    bool componentsHaveHoles_ = false;
+    std::vector<Ref<GameObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+    Engine* previous_ = nullptr;
+};
+
+template <class F>
+void Engine::ForEachRoot(F&& f) const {
+    for (auto& r : persistent_->roots()) f(r.get());
+    for (auto& s : scenes_)
+        for (auto& r : s->roots()) f(r.get());
+}
+
+// Frame time of the current engine, for components.
+namespace Time {
+float deltaTime();
+float unscaledDeltaTime();
+float time();
+int64_t frameCount();
+}  // namespace Time

@@ -1,0 +1,5 @@
+#include "engine/Scene.h"
+
+#include "engine/GameObject.h"
+
+Scene::~Scene() = default;

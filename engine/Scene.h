@@ -1,0 +1,23 @@
+#pragma once
+// A loaded scene: an ordered list of root objects.
+#include <memory>
+#include <string>
+#include <vector>
+
+class GameObject;
+
+class Scene {
+public:
+    explicit Scene(std::string name) : name_(std::move(name)) {}
+    ~Scene();
+    const std::string& name() const { return name_; }
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    bool survivesLoads() const { return survivesLoads_; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    std::string name_;
+    bool survivesLoads_ = false;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+};
