@@ -24,7 +24,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::CallAwake() {
     if (awoken_ || destroying_) return;
     awoken_ = true;
-    Awake();
+    OnCreate();
 }
 
 void Component::CallEnable() {
@@ -43,7 +43,7 @@ void Component::CallDisable() {
 void Component::CallStart() {
     if (started_) return;
     started_ = true;
-    Start();
+    OnStart();
 }
 
 void Component::CallDestroy() {

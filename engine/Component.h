@@ -1,7 +1,7 @@
 #pragma once
 // Base of every behaviour attached to a GameObject, with the engine's lifecycle calls:
-// Awake (created), OnEnable, Start (first active frame), Update, FixedUpdate, LateUpdate,
-// OnDisable, OnDestroy.
+// OnCreate (once, when its object is first active), OnEnable, OnStart (before its first frame),
+// OnFrame (every frame), OnFixedStep, OnLateFrame (after every OnFrame), OnDisable, OnDestroy.
 #include "engine/Object.h"
 
 #include <string>
@@ -34,12 +34,12 @@ public:
     const std::string& TypeName() const { return typeName_; }
 
 protected:
-    virtual void Awake() {}
+    virtual void OnCreate() {}
     virtual void OnEnable() {}
-    virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    virtual void OnStart() {}
+    virtual void OnFrame() {}
+    virtual void OnFixedStep() {}
+    virtual void OnLateFrame() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 

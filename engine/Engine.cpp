@@ -10,7 +10,7 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
+Engine::Engine() : persistent_(std::make_unique<Scene>("Persistent")) {
     previous_ = g_current;
     g_current = this;
     persistent_->survivesLoads_ = true;
@@ -46,7 +46,7 @@ void Engine::Step(float dt) {
         std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+            if (c && c->started_ && c->isActiveAndEnabled()) c->OnFixedStep();
         }
     }
 
@@ -59,7 +59,7 @@ void Engine::Step(float dt) {
             c->CallStart();
             if (!components_[i] || !c->isActiveAndEnabled()) continue;
         }
-        c->Update();
+        c->OnFrame();
     }
 
     RunHooks(FramePhase::AfterUpdate);
@@ -68,7 +68,7 @@ void Engine::Step(float dt) {
     n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+        if (c && c->started_ && c->isActiveAndEnabled()) c->OnLateFrame();
     }
 
     RunHooks(FramePhase::AfterLate);

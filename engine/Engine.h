@@ -17,10 +17,10 @@ class Scene;
 
 // When in the frame a hook runs.
 enum class FramePhase {
-    Input,        // before any Update: pointer and key events are delivered
-    AfterUpdate,  // after every Update: routines resume here
+    Input,        // before any OnFrame: pointer and key events are delivered
+    AfterUpdate,  // after every OnFrame: routines resume here
     Tweens,       // after routines: tweens advance
-    AfterLate,    // after every LateUpdate: layout and rendering
+    AfterLate,    // after every OnLateFrame: layout and rendering
     EndOfFrame,   // after destroyed objects have been freed
 };
 

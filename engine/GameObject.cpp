@@ -258,9 +258,9 @@ GameObject* GameObject::FindDeep(std::string_view name) {
     return nullptr;
 }
 
-void GameObject::DontDestroyOnLoad() {
+void GameObject::SetSurvivesSceneLoads() {
     if (parent_) {
-        Log::Warning("DontDestroyOnLoad only works for root objects: {0}", name_);
+        Log::Warning("Only root objects can survive scene loads: {0}", name_);
         return;
     }
     Scene& persistent = engine().PersistentScene();

@@ -58,7 +58,7 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
 
     // Keeps this root object when scenes are replaced.
-    void DontDestroyOnLoad();
+    void SetSurvivesSceneLoads();
     bool survivesSceneLoads() const;
 
     template <class T>
@@ -112,7 +112,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    // Sets this object to be constructed: Awake and OnEnable wait until EndConstruction.
+    // Sets this object to be constructed: OnCreate and OnEnable wait until EndConstruction.
     // Templates use it so that every field is in place before the first lifecycle call.
     void BeginConstruction();
     void EndConstruction();

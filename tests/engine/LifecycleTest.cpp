@@ -21,14 +21,14 @@ public:
     std::function<void(Recorder*)> onUpdate;
 
 protected:
-    void Awake() override { Record(label + ".Awake"); }
+    void OnCreate() override { Record(label + ".OnCreate"); }
     void OnEnable() override { Record(label + ".OnEnable"); }
-    void Start() override { Record(label + ".Start"); }
-    void Update() override {
-        Record(label + ".Update");
+    void OnStart() override { Record(label + ".OnStart"); }
+    void OnFrame() override {
+        Record(label + ".OnFrame");
         if (onUpdate) onUpdate(this);
     }
-    void LateUpdate() override { Record(label + ".LateUpdate"); }
+    void OnLateFrame() override { Record(label + ".OnLateFrame"); }
     void OnDisable() override { Record(label + ".OnDisable"); }
     void OnDestroy() override { Record(label + ".OnDestroy"); }
 };
@@ -38,7 +38,7 @@ protected:
     void SetUp() override { g_calls = &calls; }
     void TearDown() override { g_calls = nullptr; }
     Recorder* Add(GameObject* go, const std::string& label) {
-        // Label must be set before Awake, so build inactive first.
+        // Label must be set before OnCreate, so build inactive first.
         bool was = go->activeSelf();
         go->SetActive(false);
         auto* r = go->AddComponent<Recorder>();
@@ -50,15 +50,15 @@ protected:
     Engine engine;
 };
 
-TEST_F(LifecycleTest, CreatedThenEnabledThenStartedBeforeFirstUpdate) {
+TEST_F(LifecycleTest, CreatedThenEnabledThenStartedBeforeFirstFrame) {
     GameObject* go = GameObject::Create("a");
     Add(go, "a");
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnCreate", "a.OnEnable"}));
     engine.Step(0.016f);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnCreate", "a.OnEnable", "a.OnStart", "a.OnFrame", "a.OnLateFrame"}));
 }
 
-TEST_F(LifecycleTest, InactiveObjectWaitsForActivationBeforeAwake) {
+TEST_F(LifecycleTest, InactiveObjectWaitsForActivationBeforeCreate) {
     GameObject* go = GameObject::Create("a");
     go->SetActive(false);
     auto* r = go->AddComponent<Recorder>();
@@ -66,7 +66,7 @@ TEST_F(LifecycleTest, InactiveObjectWaitsForActivationBeforeAwake) {
     engine.Step(0.016f);
     EXPECT_TRUE(calls.empty());
     go->SetActive(true);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnCreate", "a.OnEnable"}));
 }
 
 TEST_F(LifecycleTest, DisablingParentDisablesChildrenAndReenablesThem) {
@@ -98,8 +98,8 @@ TEST_F(LifecycleTest, DestroyDuringFrameTakesEffectAtEndOfFrame) {
     ra->onUpdate = [&](Recorder*) { GameObject::Destroy(refB.get()); };
     calls.clear();
     engine.Step(0.016f);
-    // b is created after a, so its Update would come later in the frame: it must be skipped.
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate", "b.OnDisable", "b.OnDestroy"}));
+    // b is created after a, so its OnFrame would come later in the frame: it must be skipped.
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnStart", "a.OnFrame", "a.OnLateFrame", "b.OnDisable", "b.OnDestroy"}));
     EXPECT_EQ(refB.get(), nullptr);
 }
 
@@ -149,7 +149,7 @@ TEST_F(LifecycleTest, ChildrenLookupAndSiblingOrder) {
 
 TEST_F(LifecycleTest, ReplacingScenesKeepsSurvivorsAndTellsListeners) {
     GameObject* keep = GameObject::Create("keep");
-    keep->DontDestroyOnLoad();
+    keep->SetSurvivesSceneLoads();
     GameObject* gone = GameObject::Create("gone");
     Ref<GameObject> rk = keep, rg = gone;
     std::vector<std::string> unloaded;
