@@ -21,7 +21,7 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroying_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
-void Component::CallAwake() {
+void Component::CallCreate() {
     if (awoken_ || destroying_) return;
     awoken_ = true;
     OnCreate();

@@ -47,7 +47,7 @@ private:
     friend class GameObject;
     friend class Engine;
 
-    void CallAwake();
+    void CallCreate();
     void CallEnable();
     void CallDisable();
     void CallStart();

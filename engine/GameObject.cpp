@@ -111,7 +111,7 @@ void GameObject::PropagateActive(bool active) {
         for (std::size_t i = 0; i < components_.size(); ++i) {
             if (!activeInHierarchy_) return;  // a callback switched us off again
             Component* c = components_[i].get();
-            c->CallAwake();
+            c->CallCreate();
             if (!activeInHierarchy_) return;
             c->CallEnable();
         }
@@ -290,7 +290,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> comp, std::string ty
     components_.push_back(std::move(comp));
     engine().RegisterComponent(c);
     if (activeInHierarchy_) {
-        c->CallAwake();
+        c->CallCreate();
         if (activeInHierarchy_) c->CallEnable();
     }
 }
