@@ -9,6 +9,7 @@
 
 #include "engine/AssetProvider.h"
 #include "engine/Log.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ std::unique_ptr<Sprite> Decode(const std::string& name, std::string& error) {
     s->width = rgba->w;
     s->height = rgba->h;
     s->surface = rgba;
+    s->textureId = Textures::NextId();
     // Optional slicing data lives in a text asset "<name>.meta" beside the picture.
     if (auto* folder = dynamic_cast<FolderAssetProvider*>(&assets)) {
         auto path = folder->PathOf(AssetKind::Sprite, name);
@@ -102,6 +104,7 @@ const Sprite* Register(const std::string& name, SDL_Surface* rgbaSurface, Vector
     s->width = rgbaSurface->w;
     s->height = rgbaSurface->h;
     s->surface = rgbaSurface;
+    s->textureId = Textures::NextId();
     s->border = border;
     auto& slot = cache().sprites[name];
     if (slot && slot->surface) SDL_FreeSurface(slot->surface);
