@@ -90,7 +90,9 @@ void ScrollRect::MoveContent(Vector2 viewDelta) {
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (e.button != PointerButton::Left || !isActiveAndEnabled() || !contentRect()) return;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position, pointerStartLocal_)) return;
+    // From the press, so that the content stays under the finger once the drag threshold is passed.
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.pressPosition, pointerStartLocal_))
+        return;
     contentStartPos_ = contentRect()->anchoredPosition();
     velocity_ = {};
     dragging_ = true;
