@@ -59,6 +59,7 @@ bool Display::Open(const DisplayOptions& options) {
     options_.height = std::max(1, options_.height);
     quit_ = false;
     framesRun_ = 0;
+    drawnFrame_ = -1;
     screenshotFailed_ = false;
 
     if (options_.headless) {
@@ -244,6 +245,7 @@ void Display::DrawFrame() {
     for (auto& [id, draw] : overlays_)
         if (draw) draw(renderer());
     SDL_RenderFlush(renderer());
+    drawnFrame_ = framesRun_;
 }
 
 bool Display::Frame(Engine& engine) {
@@ -260,7 +262,7 @@ bool Display::Frame(Engine& engine) {
     engine.Step(dt);
     ++framesRun_;
 
-    DrawFrame();
+    if (!options_.headless || options_.drawEveryFrame) DrawFrame();
     bool last = quit_ || engine.application().quitRequested || (options_.frames >= 0 && framesRun_ >= options_.frames);
     if (!options_.screenshot.empty() &&
         (framesRun_ == options_.screenshotFrame || (options_.screenshotFrame < 0 && last))) {
@@ -286,6 +288,7 @@ int Display::Run(Engine& engine) {
 
 bool Display::SaveScreenshot(const std::string& path) {
     if (!isOpen()) return false;
+    if (drawnFrame_ != framesRun_) DrawFrame();
     if (offscreen_) return offscreen_->SavePng(path);
     // The window's back buffer still holds the drawn frame until it is presented.
     int w = Screen::width(), h = Screen::height();

@@ -27,6 +27,9 @@ struct DisplayOptions {
     int frames = -1;          // stop after this many frames (-1: until the game quits)
     std::string screenshot;   // PNG written after frame screenshotFrame (or after the last one)
     int screenshotFrame = -1;  // -1: after the last frame of the run
+    // Headless runs draw only the frames that are saved, unless this is set; a window draws
+    // every frame.
+    bool drawEveryFrame = false;
 };
 
 class Display {
@@ -47,7 +50,7 @@ public:
     int Run(Engine& engine);
     // One frame: events, Engine::Step, drawing, overlays, present. False once the run is over.
     bool Frame(Engine& engine);
-    // Writes the last drawn frame as a PNG.
+    // Writes the current frame as a PNG (drawing it first if it was not drawn).
     bool SaveScreenshot(const std::string& path);
 
     // Drawn over the UI every frame before presenting (the on-screen log console).
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<UIRenderer> ui_;
     uint32_t sdlSystems_ = 0;
     int framesRun_ = 0;
+    int drawnFrame_ = -1;
     bool quit_ = false;
     bool screenshotFailed_ = false;
     uint64_t lastCounter_ = 0;

@@ -10,6 +10,7 @@
 #include "engine/Graphic.h"
 #include "engine/LayoutGroup.h"
 #include "engine/RectMask.h"
+#include "engine/render/TextCache.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ struct UISystem::CanvasFrame {
 };
 
 UISystem::UISystem(Engine& engine) : engine_(engine) {
-    layoutHook_ = engine_.AddHook(FramePhase::AfterLate, [this] { UpdateLayout(); });
+    layoutHook_ = engine_.AddHook(FramePhase::AfterLate, [this] {
+        UpdateLayout();
+        TextCache::EndFrame();  // texts unused for a while are freed
+    });
 }
 
 UISystem::~UISystem() = default;  // the engine (and its hooks) goes with it

@@ -1,7 +1,7 @@
 #pragma once
 // The UI of one Engine: its enabled canvases and layout groups, the walk over every drawn graphic
 // in drawing order (used by the renderer and the ray casts alike), and the per-frame layout pass
-// (FramePhase::AfterLate).
+// (FramePhase::AfterLate, which also ages the text cache).
 #include <functional>
 #include <vector>
 

@@ -21,9 +21,12 @@ struct ClipRect {
     bool operator==(const ClipRect&) const = default;
 };
 
+// Indices are relative to firstVertex, so that a backend hands over only the vertices used.
 struct DrawCommand {
     TextureRef texture;  // empty: vertex colours only
     ClipRect clip;
+    int firstVertex = 0;
+    int vertexCount = 0;
     int firstIndex = 0;
     int indexCount = 0;
 };

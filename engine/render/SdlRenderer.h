@@ -26,12 +26,13 @@ public:
     void ClearTextures();
 
 private:
-    SDL_Texture* TextureFor(const TextureRef& ref);
-
     struct Cached {
         SDL_Texture* texture = nullptr;
         int64_t lastUsed = 0;
+        bool opaque = false;  // every pixel has full alpha
+        bool blending = true;  // the blend mode set on the texture
     };
+    Cached* TextureFor(const TextureRef& ref);
     SDL_Renderer* renderer_;
     std::unordered_map<uint64_t, Cached> textures_;
     int64_t frame_ = 0;

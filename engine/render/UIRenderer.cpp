@@ -6,7 +6,6 @@
 #include "engine/Graphic.h"
 #include "engine/Screen.h"
 #include "engine/UISystem.h"
-#include "engine/render/TextCache.h"
 
 namespace {
 
@@ -16,6 +15,21 @@ float QuantisedScale(float rel) {
     rel = std::abs(rel);
     if (rel > 0.9f && rel < 1.1f) return 1;
     return std::max(0.25f, std::round(rel * 4) / 4);
+}
+
+// Quads from VertexHelper::AddQuad start at their bottom-left corner, which the y flip onto the
+// screen turns into the top-left one's diagonal neighbour. SDL's software renderer copies a quad
+// as a rectangle only when its first vertex is at the top left or bottom right, and rasterises
+// it as two slow triangles otherwise; the same quad cut along its other diagonal is recognised.
+void Retriangulate(const std::vector<int>& in, std::vector<int>& out) {
+    out.assign(in.begin(), in.end());
+    for (std::size_t k = 0; k + 5 < out.size(); k += 6) {
+        int s = out[k];
+        if (out[k + 1] == s + 1 && out[k + 2] == s + 2 && out[k + 3] == s + 2 && out[k + 4] == s + 3 && out[k + 5] == s) {
+            const int q[6] = {s + 1, s + 2, s + 3, s + 3, s, s + 1};
+            std::copy(q, q + 6, out.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+    }
 }
 
 uint8_t Mul(uint8_t a, float k) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(a / 255.0f * k) * 255.0f)); }
@@ -54,14 +68,14 @@ void UIRenderer::Build(DrawList& out) {
         ClipRect clip{x0, y0, x1 - x0, y1 - y0};
 
         int base = out.AddVertices(scratch_.data(), static_cast<int>(scratch_.size()));
+        Retriangulate(idx, indexScratch_);
         const auto& segs = mesh_.segments();
         for (std::size_t s = 0; s < segs.size(); ++s) {
             int first = segs[s].firstIndex;
             int end = s + 1 < segs.size() ? segs[s + 1].firstIndex : static_cast<int>(idx.size());
-            out.AddTriangles(segs[s].texture, clip, base, idx.data() + first, end - first);
+            out.AddTriangles(segs[s].texture, clip, base, indexScratch_.data() + first, end - first);
         }
     });
-    TextCache::EndFrame();
 }
 
 void UIRenderer::Render(IRenderer& renderer) {

@@ -17,5 +17,6 @@ public:
 private:
     VertexHelper mesh_;
     std::vector<DrawVertex> scratch_;
+    std::vector<int> indexScratch_;
     DrawList list_;
 };

@@ -52,8 +52,11 @@ TEST_F(DisplayTest, HeadlessRunStepsFramesAndWritesAScreenshot) {
     Display display;
     ASSERT_TRUE(display.Open(o));
     EXPECT_EQ(Screen::width(), 300);
+    int drawn = 0;
+    display.AddOverlay([&](SDL_Renderer*) { ++drawn; });
     EXPECT_EQ(display.Run(engine), 0);
     EXPECT_EQ(display.framesRun(), 3);
+    EXPECT_EQ(drawn, 1);  // headless: only the saved frame is drawn
     EXPECT_EQ(engine.frameCount(), 3);
     EXPECT_NEAR(engine.time(), 3 / 60.0f, 1e-5);
 
