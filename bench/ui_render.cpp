@@ -28,7 +28,10 @@ const Sprite* Picture(const std::string& name, int size, Uint8 r, Uint8 g, Uint8
             p[0] = static_cast<Uint8>(r * x / size);
             p[1] = static_cast<Uint8>(g * y / size);
             p[2] = b;
-            p[3] = (x - size / 2) * (x - size / 2) + (y - size / 2) * (y - size / 2) < size * size / 4 || border ? 255 : 0;
+            p[3] =
+                (x - size / 2) * (x - size / 2) + (y - size / 2) * (y - size / 2) < size * size / 4 || border
+                    ? 255
+                    : 0;
         }
     float bf = static_cast<float>(border);
     return Sprites::Register(name, s, {bf, bf, bf, bf});
@@ -45,7 +48,8 @@ GameObject* Node(GameObject* parent, const std::string& name, Vector2 pos, Vecto
 // bar, and a grid of 60 bag cells with a picture, a frame and a caption: 302 graphics.
 void BuildScreen() {
     const Sprite* plate = Picture("bench-plate", 96, 255, 200, 120, 24);
-    const Sprite* food[3] = {Picture("bench-food0", 136, 255, 80, 40), Picture("bench-food1", 136, 80, 255, 40),
+    const Sprite* food[3] = {Picture("bench-food0", 136, 255, 80, 40),
+                             Picture("bench-food1", 136, 80, 255, 40),
                              Picture("bench-food2", 136, 40, 80, 255)};
     GameObject* root = GameObject::Create("Canvas");
     root->AddComponent<Canvas>();
@@ -109,7 +113,12 @@ void UiBuildOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(UiRender)->Args({450, 800})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(UiRender)
+    ->Args({450, 800})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(UiBuildOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

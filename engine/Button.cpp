@@ -25,7 +25,9 @@ void Button::OnCreate() {
     if (!targetGraphic_.get()) targetGraphic_ = GetComponent<Graphic>();
 }
 
-void Button::OnEnable() { ApplyTint(); }
+void Button::OnEnable() {
+    ApplyTint();
+}
 
 void Button::OnDisable() {
     pressed_ = false;
@@ -33,7 +35,9 @@ void Button::OnDisable() {
 }
 
 // Canvas groups above can change at any time; the tint follows them once per frame.
-void Button::OnLateFrame() { ApplyTint(); }
+void Button::OnLateFrame() {
+    ApplyTint();
+}
 
 void Button::ApplyTint() {
     Graphic* g = targetGraphic_.get();

@@ -9,7 +9,10 @@
 
 class Graphic;
 
-class Button : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
+class Button : public Component,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IPointerClickHandler {
 public:
     bool interactable() const { return interactable_; }
     void SetInteractable(bool v);

@@ -26,7 +26,9 @@ const Canvas* Canvas::rootCanvas() const {
     return root;
 }
 
-Canvas* Canvas::rootCanvas() { return const_cast<Canvas*>(static_cast<const Canvas*>(this)->rootCanvas()); }
+Canvas* Canvas::rootCanvas() {
+    return const_cast<Canvas*>(static_cast<const Canvas*>(this)->rootCanvas());
+}
 
 float Canvas::scaleFactor() const {
     const Canvas* root = rootCanvas();
@@ -47,7 +49,9 @@ Vector2 Canvas::ScreenToCanvas(Vector2 screen) const {
     return (screen - px.center()) / s;
 }
 
-Vector2 Canvas::CanvasToScreen(Vector2 canvasPoint) const { return pixelRect().center() + canvasPoint * scaleFactor(); }
+Vector2 Canvas::CanvasToScreen(Vector2 canvasPoint) const {
+    return pixelRect().center() + canvasPoint * scaleFactor();
+}
 
 Vector3 Canvas::ScreenToWorld(Vector2 screen) const {
     const Canvas* root = rootCanvas();
@@ -80,9 +84,13 @@ void Canvas::OnCreate() {
     if (isRootCanvas()) DriveRect();
 }
 
-void Canvas::OnEnable() { UISystem::Current().AddCanvas(this); }
+void Canvas::OnEnable() {
+    UISystem::Current().AddCanvas(this);
+}
 
-void Canvas::OnDisable() { UISystem::Current().RemoveCanvas(this); }
+void Canvas::OnDisable() {
+    UISystem::Current().RemoveCanvas(this);
+}
 
 void Canvas::BindFields(FieldBinder& b) {
     b.Field("referenceResolution", referenceResolution_);

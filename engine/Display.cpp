@@ -19,30 +19,46 @@ namespace {
 
 KeyCode KeyFromSdl(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
-    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
-    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
     switch (k) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::Return;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_LEFT: return KeyCode::Left;
-        case SDLK_RIGHT: return KeyCode::Right;
-        case SDLK_UP: return KeyCode::Up;
-        case SDLK_DOWN: return KeyCode::Down;
-        default: return KeyCode::None;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        default:
+            return KeyCode::None;
     }
 }
 
 int MouseId(uint8_t button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return Input::kMouseLeft;
-        case SDL_BUTTON_RIGHT: return Input::kMouseRight;
-        case SDL_BUTTON_MIDDLE: return Input::kMouseMiddle;
-        default: return 0;
+        case SDL_BUTTON_LEFT:
+            return Input::kMouseLeft;
+        case SDL_BUTTON_RIGHT:
+            return Input::kMouseRight;
+        case SDL_BUTTON_MIDDLE:
+            return Input::kMouseMiddle;
+        default:
+            return 0;
     }
 }
 
@@ -50,7 +66,9 @@ int MouseId(uint8_t button) {
 
 Display::Display() = default;
 
-Display::~Display() { Close(); }
+Display::~Display() {
+    Close();
+}
 
 bool Display::Open(const DisplayOptions& options) {
     Close();
@@ -80,14 +98,16 @@ bool Display::Open(const DisplayOptions& options) {
             return false;
         }
         sdlSystems_ |= SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                                   options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options_.width, options_.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             Log::Error("Window cannot be opened: {0}", SDL_GetError());
             Close();
             return false;
         }
-        windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        windowRenderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!windowRenderer_) windowRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!windowRenderer_) {
             Log::Error("Renderer cannot be created: {0}", SDL_GetError());
@@ -117,7 +137,9 @@ void Display::Close() {
     fingers_.clear();
 }
 
-SDL_Renderer* Display::renderer() const { return offscreen_ ? offscreen_->renderer() : windowRenderer_; }
+SDL_Renderer* Display::renderer() const {
+    return offscreen_ ? offscreen_->renderer() : windowRenderer_;
+}
 
 void Display::UpdateScreenSize() {
     if (!windowRenderer_) return;
@@ -155,7 +177,9 @@ int Display::FingerIndex(int64_t fingerId, bool create) {
 void Display::Translate(const SDL_Event& e, Engine& engine) {
     EventSystem& events = engine.Service<EventSystem>();
     switch (e.type) {
-        case SDL_QUIT: quit_ = true; break;
+        case SDL_QUIT:
+            quit_ = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 UpdateScreenSize();
@@ -178,7 +202,8 @@ void Display::Translate(const SDL_Event& e, Engine& engine) {
             bool any = false;
             if (e.motion.state & SDL_BUTTON_LMASK) events.QueuePointerMove(p, Input::kMouseLeft), any = true;
             if (e.motion.state & SDL_BUTTON_RMASK) events.QueuePointerMove(p, Input::kMouseRight), any = true;
-            if (e.motion.state & SDL_BUTTON_MMASK) events.QueuePointerMove(p, Input::kMouseMiddle), any = true;
+            if (e.motion.state & SDL_BUTTON_MMASK)
+                events.QueuePointerMove(p, Input::kMouseMiddle), any = true;
             if (!any) events.QueuePointerMove(p, Input::kMouseLeft);
             break;
         }
@@ -218,7 +243,8 @@ void Display::Translate(const SDL_Event& e, Engine& engine) {
                 events.QueueKeyUp(k);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -263,7 +289,8 @@ bool Display::Frame(Engine& engine) {
     ++framesRun_;
 
     if (!options_.headless || options_.drawEveryFrame) DrawFrame();
-    bool last = quit_ || engine.application().quitRequested || (options_.frames >= 0 && framesRun_ >= options_.frames);
+    bool last = quit_ || engine.application().quitRequested ||
+                (options_.frames >= 0 && framesRun_ >= options_.frames);
     if (!options_.screenshot.empty() &&
         (framesRun_ == options_.screenshotFrame || (options_.screenshotFrame < 0 && last))) {
         if (!SaveScreenshot(options_.screenshot)) screenshotFailed_ = true;
@@ -273,7 +300,8 @@ bool Display::Frame(Engine& engine) {
         int fps = engine.application().targetFrameRate;
         if (!vsync_ && fps > 0) {
             double frameTime = 1.0 / fps;
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) / SDL_GetPerformanceFrequency();
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /
+                           SDL_GetPerformanceFrequency();
             if (spent < frameTime) SDL_Delay(static_cast<uint32_t>((frameTime - spent) * 1000));
         }
     }
@@ -294,8 +322,9 @@ bool Display::SaveScreenshot(const std::string& path) {
     int w = Screen::width(), h = Screen::height();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return false;
-    bool ok = SDL_RenderReadPixels(windowRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
-              IMG_SavePNG(s, path.c_str()) == 0;
+    bool ok =
+        SDL_RenderReadPixels(windowRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0 &&
+        IMG_SavePNG(s, path.c_str()) == 0;
     if (!ok) Log::Error("Screenshot {0} cannot be written: {1}", path, SDL_GetError());
     SDL_FreeSurface(s);
     return ok;

@@ -24,8 +24,8 @@ struct DisplayOptions {
     int width = 450;        // window size in logical pixels; headless: picture size in pixels
     int height = 800;
     std::string title = "小吃摊";
-    int frames = -1;          // stop after this many frames (-1: until the game quits)
-    std::string screenshot;   // PNG written after frame screenshotFrame (or after the last one)
+    int frames = -1;           // stop after this many frames (-1: until the game quits)
+    std::string screenshot;    // PNG written after frame screenshotFrame (or after the last one)
     int screenshotFrame = -1;  // -1: after the last frame of the run
     // Headless runs draw only the frames that are saved, unless this is set; a window draws
     // every frame.

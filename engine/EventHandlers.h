@@ -23,10 +23,10 @@ enum class PointerButton { Left, Right, Middle };
 struct PointerEventData {
     int pointerId = -1;  // mouse: -1 left, -2 right, -3 middle; touches: the finger, from 0
     PointerButton button = PointerButton::Left;
-    Vector2 position;       // screen coordinates now
-    Vector2 delta;          // movement since the last event of this pointer
-    Vector2 pressPosition;  // where the press started
-    Vector2 scrollDelta;    // wheel movement (scroll events)
+    Vector2 position;                     // screen coordinates now
+    Vector2 delta;                        // movement since the last event of this pointer
+    Vector2 pressPosition;                // where the press started
+    Vector2 scrollDelta;                  // wheel movement (scroll events)
     RaycastResult pointerCurrentRaycast;  // what is under the pointer now
     RaycastResult pointerPressRaycast;    // what was under it at the press
     Ref<GameObject> pointerEnter;         // the object under the pointer now

@@ -20,7 +20,9 @@ PointerButton ButtonOf(int pointerId) {
     return PointerButton::Left;
 }
 
-int MouseIndex(int pointerId) { return pointerId < 0 && pointerId >= -3 ? -pointerId - 1 : -1; }
+int MouseIndex(int pointerId) {
+    return pointerId < 0 && pointerId >= -3 ? -pointerId - 1 : -1;
+}
 
 }  // namespace
 
@@ -59,7 +61,9 @@ void EventSystem::QueueScroll(Vector2 screen, Vector2 delta, int delayFrames) {
 void EventSystem::QueueKeyDown(KeyCode key, int delayFrames) {
     Enqueue({Kind::KeyDown, 0, 0, {}, {}, key}, delayFrames);
 }
-void EventSystem::QueueKeyUp(KeyCode key, int delayFrames) { Enqueue({Kind::KeyUp, 0, 0, {}, {}, key}, delayFrames); }
+void EventSystem::QueueKeyUp(KeyCode key, int delayFrames) {
+    Enqueue({Kind::KeyUp, 0, 0, {}, {}, key}, delayFrames);
+}
 
 void EventSystem::QueueKeyPress(KeyCode key) {
     QueueKeyDown(key, 0);
@@ -74,7 +78,8 @@ void EventSystem::QueueClick(Vector2 screen, int pointerId) {
 void EventSystem::QueueDrag(Vector2 from, Vector2 to, int frames, int pointerId) {
     frames = std::max(1, frames);
     QueuePointerDown(from, pointerId, 0);
-    for (int i = 1; i <= frames; ++i) QueuePointerMove(Vector2::Lerp(from, to, static_cast<float>(i) / frames), pointerId, i);
+    for (int i = 1; i <= frames; ++i)
+        QueuePointerMove(Vector2::Lerp(from, to, static_cast<float>(i) / frames), pointerId, i);
     QueuePointerUp(to, pointerId, frames + 1);
 }
 
@@ -139,7 +144,9 @@ void EventSystem::BeginFrameState() {
     std::fill(std::begin(p.mouseUp), std::end(p.mouseUp), false);
     p.scrollDelta = {};
     p.anyPointerDown = false;
-    std::erase_if(p.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(p.touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : p.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -163,9 +170,11 @@ void EventSystem::UpdatePolledPointer(int id, Vector2 pos, Vector2 delta, int wh
         return;
     }
     if (id < 0) return;
-    auto it = std::find_if(p.touches.begin(), p.touches.end(), [id](const Touch& t) { return t.fingerId == id; });
+    auto it =
+        std::find_if(p.touches.begin(), p.touches.end(), [id](const Touch& t) { return t.fingerId == id; });
     if (what == 0) {
-        if (it == p.touches.end()) it = p.touches.insert(p.touches.end(), Touch{id, pos, {}, TouchPhase::Began});
+        if (it == p.touches.end())
+            it = p.touches.insert(p.touches.end(), Touch{id, pos, {}, TouchPhase::Began});
         it->position = pos;
         it->phase = TouchPhase::Began;
         p.anyPointerDown = true;
@@ -190,12 +199,24 @@ void EventSystem::Process() {
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(due));
     for (const Queued& q : batch) {
         switch (q.kind) {
-            case Kind::Down: Down(q.position, q.pointerId); break;
-            case Kind::Move: Move(q.position, q.pointerId); break;
-            case Kind::Up: Up(q.position, q.pointerId); break;
-            case Kind::Scroll: Scroll(q.position, q.delta); break;
-            case Kind::KeyDown: Key(q.key, true); break;
-            case Kind::KeyUp: Key(q.key, false); break;
+            case Kind::Down:
+                Down(q.position, q.pointerId);
+                break;
+            case Kind::Move:
+                Move(q.position, q.pointerId);
+                break;
+            case Kind::Up:
+                Up(q.position, q.pointerId);
+                break;
+            case Kind::Scroll:
+                Scroll(q.position, q.delta);
+                break;
+            case Kind::KeyDown:
+                Key(q.key, true);
+                break;
+            case Kind::KeyUp:
+                Key(q.key, false);
+                break;
         }
     }
     std::erase_if(keyListeners_, [](auto& l) { return !l.second; });
@@ -223,8 +244,8 @@ void EventSystem::Down(Vector2 pos, int id) {
 
     GameObject* hit = d.pointerCurrentRaycast.gameObject.get();
     d.rawPointerPress = hit;
-    GameObject* press =
-        ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    GameObject* press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
+        hit, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
     if (!press) press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
     float t = engine_.unscaledTime();
     if (press && lastPress.get() == press && t - lastClickTime < kDoubleClickTime)
@@ -294,7 +315,8 @@ void EventSystem::Up(Vector2 pos, int id) {
         ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
     GameObject* clickTarget = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
     if (d.eligibleForClick && d.pointerPress.get() && d.pointerPress.get() == clickTarget)
-        ExecuteEvents::Execute<IPointerClickHandler>(clickTarget, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+        ExecuteEvents::Execute<IPointerClickHandler>(clickTarget,
+                                                     [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
     if (d.dragging)
         if (GameObject* drag = d.pointerDrag.get())
             ExecuteEvents::Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(d); });
@@ -329,7 +351,7 @@ void EventSystem::Scroll(Vector2 pos, Vector2 delta) {
     d.pointerCurrentRaycast = Raycast(pos);
     d.pointerEnter = d.pointerCurrentRaycast.gameObject;
     ExecuteEvents::ExecuteHierarchy<IScrollHandler>(d.pointerCurrentRaycast.gameObject.get(),
-                                                     [&](IScrollHandler& h) { h.OnScroll(d); });
+                                                    [&](IScrollHandler& h) { h.OnScroll(d); });
 }
 
 void EventSystem::Key(KeyCode key, bool down) {
@@ -355,25 +377,51 @@ void EventSystem::Key(KeyCode key, bool down) {
 
 namespace Input {
 namespace {
-const EventSystem::PolledState& P() { return EventSystem::Current().polled(); }
-bool ValidKey(KeyCode k) { return static_cast<int>(k) > 0 && static_cast<int>(k) < static_cast<int>(KeyCode::Count); }
-bool ValidButton(int b) { return b >= 0 && b < 3; }
+const EventSystem::PolledState& P() {
+    return EventSystem::Current().polled();
+}
+bool ValidKey(KeyCode k) {
+    return static_cast<int>(k) > 0 && static_cast<int>(k) < static_cast<int>(KeyCode::Count);
+}
+bool ValidButton(int b) {
+    return b >= 0 && b < 3;
+}
 }  // namespace
 
-bool GetKey(KeyCode k) { return ValidKey(k) && P().keys[static_cast<int>(k)]; }
-bool GetKeyDown(KeyCode k) { return ValidKey(k) && P().keysDown[static_cast<int>(k)]; }
-bool GetKeyUp(KeyCode k) { return ValidKey(k) && P().keysUp[static_cast<int>(k)]; }
-bool GetMouseButton(int b) { return ValidButton(b) && P().mouse[b]; }
-bool GetMouseButtonDown(int b) { return ValidButton(b) && P().mouseDown[b]; }
-bool GetMouseButtonUp(int b) { return ValidButton(b) && P().mouseUp[b]; }
-Vector2 mousePosition() { return P().mousePosition; }
-Vector2 mouseScrollDelta() { return P().scrollDelta; }
-int touchCount() { return static_cast<int>(P().touches.size()); }
+bool GetKey(KeyCode k) {
+    return ValidKey(k) && P().keys[static_cast<int>(k)];
+}
+bool GetKeyDown(KeyCode k) {
+    return ValidKey(k) && P().keysDown[static_cast<int>(k)];
+}
+bool GetKeyUp(KeyCode k) {
+    return ValidKey(k) && P().keysUp[static_cast<int>(k)];
+}
+bool GetMouseButton(int b) {
+    return ValidButton(b) && P().mouse[b];
+}
+bool GetMouseButtonDown(int b) {
+    return ValidButton(b) && P().mouseDown[b];
+}
+bool GetMouseButtonUp(int b) {
+    return ValidButton(b) && P().mouseUp[b];
+}
+Vector2 mousePosition() {
+    return P().mousePosition;
+}
+Vector2 mouseScrollDelta() {
+    return P().scrollDelta;
+}
+int touchCount() {
+    return static_cast<int>(P().touches.size());
+}
 Touch GetTouch(int index) {
     const auto& t = P().touches;
     if (index < 0 || index >= static_cast<int>(t.size())) return {};
     return t[index];
 }
-bool AnyPointerDown() { return P().anyPointerDown; }
+bool AnyPointerDown() {
+    return P().anyPointerDown;
+}
 
 }  // namespace Input

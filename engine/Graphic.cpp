@@ -4,9 +4,13 @@
 #include "engine/FieldBinder.h"
 #include "engine/GameObject.h"
 
-Canvas* Graphic::canvas() const { return gameObject() ? gameObject()->GetComponentInParent<Canvas>() : nullptr; }
+Canvas* Graphic::canvas() const {
+    return gameObject() ? gameObject()->GetComponentInParent<Canvas>() : nullptr;
+}
 
-Rect Graphic::GetPixelAdjustedRect() const { return transform().rect(); }
+Rect Graphic::GetPixelAdjustedRect() const {
+    return transform().rect();
+}
 
 void Graphic::PopulateMesh(VertexHelper& vh) {
     float ppu = vh.pixelsPerUnit();

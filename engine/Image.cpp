@@ -21,7 +21,9 @@ void Image::SetNativeSize() {
     transform().SetSize({s->width / pixelsPerUnit(), s->height / pixelsPerUnit()});
 }
 
-Vector4 Image::OuterUV(const Sprite* s) { return s ? Vector4{0, 0, 1, 1} : Vector4{}; }
+Vector4 Image::OuterUV(const Sprite* s) {
+    return s ? Vector4{0, 0, 1, 1} : Vector4{};
+}
 
 Vector4 Image::InnerUV(const Sprite* s) {
     if (!s || s->width <= 0 || s->height <= 0) return {};
@@ -29,11 +31,17 @@ Vector4 Image::InnerUV(const Sprite* s) {
     return {s->border.x / w, s->border.y / h, (w - s->border.z) / w, (h - s->border.w) / h};
 }
 
-Vector4 Image::Padding(const Sprite*) { return {}; }
+Vector4 Image::Padding(const Sprite*) {
+    return {};
+}
 
-Vector4 Image::Border(const Sprite* s) { return s ? s->border : Vector4{}; }
+Vector4 Image::Border(const Sprite* s) {
+    return s ? s->border : Vector4{};
+}
 
-TextureRef Image::mainTexture() const { return Textures::Of(activeSprite()); }
+TextureRef Image::mainTexture() const {
+    return Textures::Of(activeSprite());
+}
 
 Vector4 Image::GetAdjustedBorders(Vector4 border, Rect adjustedRect) const {
     Rect original = transform().rect();
@@ -79,14 +87,18 @@ Vector4 Image::GetDrawingDimensions(bool shouldPreserveAspect) const {
 
 void Image::OnPopulateMesh(VertexHelper& vh) {
     switch (type_) {
-        case Type::Simple: GenerateSimpleSprite(vh); break;
+        case Type::Simple:
+            GenerateSimpleSprite(vh);
+            break;
         case Type::Sliced:
             if (hasBorder())
                 GenerateSlicedSprite(vh);
             else
                 GenerateSimpleSprite(vh);
             break;
-        case Type::Filled: GenerateFilledSprite(vh); break;
+        case Type::Filled:
+            GenerateFilledSprite(vh);
+            break;
     }
 }
 
@@ -101,7 +113,8 @@ void Image::GenerateSlicedSprite(VertexHelper& vh) const {
     Vector4 outer = OuterUV(s), inner = InnerUV(s), padding = Padding(s), border = Border(s);
     Rect rect = GetPixelAdjustedRect();
     float ppu = pixelsPerUnit();
-    Vector4 adjusted = GetAdjustedBorders({border.x / ppu, border.y / ppu, border.z / ppu, border.w / ppu}, rect);
+    Vector4 adjusted =
+        GetAdjustedBorders({border.x / ppu, border.y / ppu, border.z / ppu, border.w / ppu}, rect);
     padding = {padding.x / ppu, padding.y / ppu, padding.z / ppu, padding.w / ppu};
 
     Vector2 vert[4] = {{padding.x, padding.y},

@@ -4,8 +4,8 @@
 // (horizontally or vertically by a fill amount, from the left/bottom or from the right/top).
 // Without a sprite it draws its colour. Subclasses can build their own mesh (OnPopulateMesh)
 // from the sprite data exposed here.
-#include "engine/Graphic.h"
 #include "engine/FieldBinder.h"
+#include "engine/Graphic.h"
 
 struct Sprite;
 

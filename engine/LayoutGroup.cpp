@@ -8,12 +8,20 @@
 #include "engine/UISystem.h"
 
 namespace {
-float AlignX(TextAnchor a) { return static_cast<int>(a) % 3 * 0.5f; }
-float AlignDown(TextAnchor a) { return static_cast<int>(a) / 3 * 0.5f; }
+float AlignX(TextAnchor a) {
+    return static_cast<int>(a) % 3 * 0.5f;
+}
+float AlignDown(TextAnchor a) {
+    return static_cast<int>(a) / 3 * 0.5f;
+}
 }  // namespace
 
-void LayoutGroup::OnEnable() { UISystem::Current().AddLayoutGroup(this); }
-void LayoutGroup::OnDisable() { UISystem::Current().RemoveLayoutGroup(this); }
+void LayoutGroup::OnEnable() {
+    UISystem::Current().AddLayoutGroup(this);
+}
+void LayoutGroup::OnDisable() {
+    UISystem::Current().RemoveLayoutGroup(this);
+}
 
 std::vector<RectTransform*> LayoutGroup::ActiveChildren() const {
     std::vector<RectTransform*> out;
@@ -71,7 +79,8 @@ void GridLayoutGroup::SetLayoutNow() {
     float inner = transform().rect().width - padding.left - padding.right;
     int cols = constraintCount > 0
                    ? constraintCount
-                   : std::max(1, static_cast<int>(std::floor((inner + spacing.x) / std::max(1.0f, cellSize.x + spacing.x))));
+                   : std::max(1, static_cast<int>(std::floor((inner + spacing.x) /
+                                                             std::max(1.0f, cellSize.x + spacing.x))));
     int n = static_cast<int>(children.size());
     int rows = n > 0 ? (n + cols - 1) / cols : 0;
     int usedCols = std::min(cols, std::max(n, 1));
@@ -83,8 +92,8 @@ void GridLayoutGroup::SetLayoutNow() {
     float y0 = padding.top + std::max(0.0f, transform().rect().height - total) * AlignDown(childAlignment);
     for (int i = 0; i < n; ++i) {
         int col = i % cols, row = i / cols;
-        PlaceChild(*children[i], x0 + col * (cellSize.x + spacing.x), y0 + row * (cellSize.y + spacing.y), cellSize.x,
-                   cellSize.y);
+        PlaceChild(*children[i], x0 + col * (cellSize.x + spacing.x), y0 + row * (cellSize.y + spacing.y),
+                   cellSize.x, cellSize.y);
     }
 }
 

@@ -17,9 +17,15 @@ State& state() {
 
 }  // namespace
 
-int width() { return state().width; }
-int height() { return state().height; }
-Vector2 size() { return {static_cast<float>(state().width), static_cast<float>(state().height)}; }
+int width() {
+    return state().width;
+}
+int height() {
+    return state().height;
+}
+Vector2 size() {
+    return {static_cast<float>(state().width), static_cast<float>(state().height)};
+}
 
 void SetSize(int w, int h) {
     state().width = std::max(1, w);
@@ -32,6 +38,8 @@ Rect safeArea() {
     return {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
 }
 
-void SetSafeArea(std::optional<Rect> area) { state().safe = area; }
+void SetSafeArea(std::optional<Rect> area) {
+    state().safe = area;
+}
 
 }  // namespace Screen

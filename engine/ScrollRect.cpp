@@ -91,7 +91,8 @@ void ScrollRect::MoveContent(Vector2 viewDelta) {
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (e.button != PointerButton::Left || !isActiveAndEnabled() || !contentRect()) return;
     // From the press, so that the content stays under the finger once the drag threshold is passed.
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.pressPosition, pointerStartLocal_))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.pressPosition,
+                                                                  pointerStartLocal_))
         return;
     contentStartPos_ = contentRect()->anchoredPosition();
     velocity_ = {};
@@ -103,7 +104,8 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     Vector2 local;
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position, local)) return;
     Vector2 pointerDelta = local - pointerStartLocal_;
-    Vector2 target = contentStartPos_ + Vector2{pointerDelta.x * ViewToContentScale(0), pointerDelta.y * ViewToContentScale(1)};
+    Vector2 target = contentStartPos_ +
+                     Vector2{pointerDelta.x * ViewToContentScale(0), pointerDelta.y * ViewToContentScale(1)};
     SetContentAnchoredPosition(target);
     MoveContent(CalculateOffset({}));
 }

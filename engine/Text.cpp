@@ -7,17 +7,24 @@
 
 namespace {
 
-float AlignX(TextAnchor a) { return static_cast<int>(a) % 3 * 0.5f; }
-float AlignY(TextAnchor a) { return 1 - static_cast<int>(a) / 3 * 0.5f; }
+float AlignX(TextAnchor a) {
+    return static_cast<int>(a) % 3 * 0.5f;
+}
+float AlignY(TextAnchor a) {
+    return 1 - static_cast<int>(a) / 3 * 0.5f;
+}
 
 }  // namespace
 
-Text::Text() { color_ = {50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1}; }
+Text::Text() {
+    color_ = {50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
+}
 
 TextStyle Text::MakeStyle(float ppu, float wrapWidthUnits) const {
     TextStyle st;
     st.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * ppu)));
-    st.wrapWidth = wrapWidthUnits > 0 ? std::max(1, static_cast<int>(std::floor(wrapWidthUnits * ppu + 0.5f))) : 0;
+    st.wrapWidth =
+        wrapWidthUnits > 0 ? std::max(1, static_cast<int>(std::floor(wrapWidthUnits * ppu + 0.5f))) : 0;
     st.lineSpacing = lineSpacing_;
     st.richText = richText_;
     st.alignX = AlignX(alignment_);
@@ -29,7 +36,9 @@ Vector2 Text::GetPreferredSize(float maxWidth) const {
     return {static_cast<float>(l.width), static_cast<float>(l.height)};
 }
 
-float Text::preferredWidth() const { return GetPreferredSize(0).x; }
+float Text::preferredWidth() const {
+    return GetPreferredSize(0).x;
+}
 
 float Text::preferredHeight() const {
     float wrap = horizontalOverflow_ == HorizontalWrapMode::Wrap ? transform().rect().width : 0;

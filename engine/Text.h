@@ -9,12 +9,22 @@
 #include "engine/FieldBinder.h"
 #include "engine/Graphic.h"
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class TextEffect { None, Outline, Shadow };
 
-FOODSTALL_ENUM_NAMES(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
-                     "LowerLeft", "LowerCenter", "LowerRight");
+FOODSTALL_ENUM_NAMES(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                     "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight");
 FOODSTALL_ENUM_NAMES(HorizontalWrapMode, "Wrap", "Overflow");
 FOODSTALL_ENUM_NAMES(TextEffect, "None", "Outline", "Shadow");
 

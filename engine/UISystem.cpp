@@ -91,7 +91,8 @@ void UISystem::UpdateLayout() {
     for (Canvas* c : RootCanvasesInDrawOrder()) c->DriveRect();
     std::vector<std::pair<int, LayoutGroup*>> groups;
     for (auto& r : layoutGroups_)
-        if (LayoutGroup* g = r.get(); g && g->isActiveAndEnabled()) groups.emplace_back(Depth(g->gameObject()), g);
+        if (LayoutGroup* g = r.get(); g && g->isActiveAndEnabled())
+            groups.emplace_back(Depth(g->gameObject()), g);
     // Children first, so that a group that fits its content is sized before its parent places it.
     std::stable_sort(groups.begin(), groups.end(), [](auto& a, auto& b) { return a.first > b.first; });
     for (auto& [d, g] : groups) g->SetLayoutNow();
@@ -100,7 +101,8 @@ void UISystem::UpdateLayout() {
 void UISystem::Walk(const std::function<void(const DrawnGraphic&)>& visit) const {
     for (Canvas* canvas : RootCanvasesInDrawOrder()) {
         const RectTransform& crt = canvas->transform();
-        CanvasFrame frame{canvas, crt.position(), crt.lossyScale(), canvas->scaleFactor(), canvas->pixelRect().center()};
+        CanvasFrame frame{canvas, crt.position(), crt.lossyScale(), canvas->scaleFactor(),
+                          canvas->pixelRect().center()};
         if (frame.lossy.x == 0 || frame.lossy.y == 0) continue;
         NodeState root;
         root.clip = canvas->pixelRect();
@@ -139,13 +141,15 @@ void UISystem::WalkNode(GameObject* go, const NodeState& parent, const CanvasFra
     DrawnGraphic d;
     d.canvas = frame.canvas;
     d.scale = {st.lossy.x / clossy.x * s, st.lossy.y / clossy.y * s};
-    d.offset = {center.x + (st.worldPos.x - cpos.x) / clossy.x * s, center.y + (st.worldPos.y - cpos.y) / clossy.y * s};
+    d.offset = {center.x + (st.worldPos.x - cpos.x) / clossy.x * s,
+                center.y + (st.worldPos.y - cpos.y) / clossy.y * s};
     Rect r = rt.rect();
     float x0 = r.x * d.scale.x + d.offset.x, x1 = (r.x + r.width) * d.scale.x + d.offset.x;
     float y0 = r.y * d.scale.y + d.offset.y, y1 = (r.y + r.height) * d.scale.y + d.offset.y;
     d.screenRect = {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
 
-    if (RectMask* m = go->GetComponent<RectMask>(); m && m->enabled()) st.clip = Intersect(st.clip, d.screenRect);
+    if (RectMask* m = go->GetComponent<RectMask>(); m && m->enabled())
+        st.clip = Intersect(st.clip, d.screenRect);
     d.clip = st.clip;
     d.alpha = st.alpha;
     d.blocksRaycasts = st.blocks;

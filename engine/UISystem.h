@@ -20,11 +20,11 @@ struct DrawnGraphic {
     Canvas* canvas = nullptr;  // the root canvas it is drawn in
     Vector2 scale;             // screen = local * scale + offset, per axis
     Vector2 offset;
-    Rect screenRect;           // its rectangle on screen
-    Rect clip;                 // the canvas's area, narrowed by the rect masks above
-    float alpha = 1;           // the canvas groups' alpha
+    Rect screenRect;  // its rectangle on screen
+    Rect clip;        // the canvas's area, narrowed by the rect masks above
+    float alpha = 1;  // the canvas groups' alpha
     bool blocksRaycasts = true;
-    float pixelsPerUnit = 1;   // the canvas's scale factor
+    float pixelsPerUnit = 1;  // the canvas's scale factor
 };
 
 class UISystem {

@@ -8,7 +8,8 @@ int DrawList::AddVertices(const DrawVertex* verts, int count) {
     return base;
 }
 
-void DrawList::AddTriangles(const TextureRef& texture, const ClipRect& clip, int base, const int* idx, int count) {
+void DrawList::AddTriangles(const TextureRef& texture, const ClipRect& clip, int base, const int* idx,
+                            int count) {
     if (count <= 0) return;
     int maxIdx = 0;
     for (int i = 0; i < count; ++i) maxIdx = std::max(maxIdx, idx[i]);

@@ -32,7 +32,7 @@ struct DrawCommand {
 };
 
 struct DrawList {
-    int width = 0, height = 0;          // the target, pixels
+    int width = 0, height = 0;            // the target, pixels
     Color32 clearColor{23, 23, 28, 255};  // what shows where nothing is drawn (the bars)
     std::vector<DrawVertex> vertices;
     std::vector<int> indices;

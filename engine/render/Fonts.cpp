@@ -22,8 +22,10 @@ struct State {
 
     ~State() { CloseAll(); }
     void CloseAll() {
-        for (auto& [k, f] : fonts)
-            if (f) TTF_CloseFont(f);
+        // After someone else's TTF_Quit the fonts are gone with the library.
+        if (TTF_WasInit())
+            for (auto& [k, f] : fonts)
+                if (f) TTF_CloseFont(f);
         fonts.clear();
     }
 };
@@ -69,8 +71,10 @@ void Lookup(State& s) {
     FcPatternDestroy(pattern);
     FcConfigDestroy(config);
     if (s.path.empty())
-        Log::Error("Font '{0}' not found through fontconfig; texts stay empty (install the package fonts-wqy-microhei)",
-                   s.family);
+        Log::Error(
+            "Font '{0}' not found through fontconfig; texts stay empty (install the package "
+            "fonts-wqy-microhei)",
+            s.family);
 }
 
 }  // namespace
@@ -118,6 +122,8 @@ void SetFamily(const std::string& family) {
     s.path.clear();
 }
 
-void Shutdown() { state().CloseAll(); }
+void Shutdown() {
+    state().CloseAll();
+}
 
 }  // namespace Fonts

@@ -23,8 +23,12 @@ OffscreenTarget::~OffscreenTarget() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-int OffscreenTarget::width() const { return surface_ ? surface_->w : 0; }
-int OffscreenTarget::height() const { return surface_ ? surface_->h : 0; }
+int OffscreenTarget::width() const {
+    return surface_ ? surface_->w : 0;
+}
+int OffscreenTarget::height() const {
+    return surface_ ? surface_->h : 0;
+}
 
 Color32 OffscreenTarget::PixelAt(int x, int y) const {
     if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {0, 0, 0, 0};
@@ -36,7 +40,8 @@ Color32 OffscreenTarget::PixelAt(int x, int y) const {
 }
 
 Color32 OffscreenTarget::PixelAtScreen(Vector2 screen) const {
-    return PixelAt(static_cast<int>(std::floor(screen.x)), height() - 1 - static_cast<int>(std::floor(screen.y)));
+    return PixelAt(static_cast<int>(std::floor(screen.x)),
+                   height() - 1 - static_cast<int>(std::floor(screen.y)));
 }
 
 bool OffscreenTarget::SavePng(const std::string& path) const {

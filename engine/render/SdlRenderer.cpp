@@ -6,7 +6,8 @@
 
 #include "engine/Log.h"
 
-static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex) && offsetof(DrawVertex, color) == offsetof(SDL_Vertex, color) &&
+static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex) &&
+                  offsetof(DrawVertex, color) == offsetof(SDL_Vertex, color) &&
                   offsetof(DrawVertex, u) == offsetof(SDL_Vertex, tex_coord),
               "DrawVertex must match SDL_Vertex");
 
@@ -17,7 +18,9 @@ constexpr int64_t kSweepEvery = 60;
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
-SdlRenderer::~SdlRenderer() { ClearTextures(); }
+SdlRenderer::~SdlRenderer() {
+    ClearTextures();
+}
 
 void SdlRenderer::ClearTextures() {
     for (auto& [id, c] : textures_)
@@ -66,7 +69,8 @@ void SdlRenderer::Draw(const DrawList& list) {
     ++frame_;
     drawCalls_ = 0;
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
+    SDL_SetRenderDrawColor(renderer_, list.clearColor.r, list.clearColor.g, list.clearColor.b,
+                           list.clearColor.a);
     SDL_RenderClear(renderer_);
 
     bool haveClip = false;
@@ -85,7 +89,8 @@ void SdlRenderer::Draw(const DrawList& list) {
         // Opaque pixels at full alpha are copied, not blended: far cheaper in the software
         // renderer, and the same picture.
         bool opaque = !tex || cached->opaque;
-        for (int i = 0; i < cmd.vertexCount && opaque; ++i) opaque = list.vertices[cmd.firstVertex + i].color.a == 255;
+        for (int i = 0; i < cmd.vertexCount && opaque; ++i)
+            opaque = list.vertices[cmd.firstVertex + i].color.a == 255;
         if (!tex) {
             SDL_SetRenderDrawBlendMode(renderer_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         } else if (cached->blending == opaque) {
@@ -94,9 +99,10 @@ void SdlRenderer::Draw(const DrawList& list) {
         }
         // Only the command's own vertices: SDL walks every vertex it is given.
         const DrawVertex* v = list.vertices.data() + cmd.firstVertex;
-        SDL_RenderGeometryRaw(renderer_, tex, &v->x, sizeof(DrawVertex), reinterpret_cast<const SDL_Color*>(&v->color),
-                              sizeof(DrawVertex), &v->u, sizeof(DrawVertex), cmd.vertexCount,
-                              list.indices.data() + cmd.firstIndex, cmd.indexCount, sizeof(int));
+        SDL_RenderGeometryRaw(renderer_, tex, &v->x, sizeof(DrawVertex),
+                              reinterpret_cast<const SDL_Color*>(&v->color), sizeof(DrawVertex), &v->u,
+                              sizeof(DrawVertex), cmd.vertexCount, list.indices.data() + cmd.firstIndex,
+                              cmd.indexCount, sizeof(int));
         ++drawCalls_;
     }
     SDL_RenderSetClipRect(renderer_, nullptr);

@@ -29,7 +29,7 @@ private:
     struct Cached {
         SDL_Texture* texture = nullptr;
         int64_t lastUsed = 0;
-        bool opaque = false;  // every pixel has full alpha
+        bool opaque = false;   // every pixel has full alpha
         bool blending = true;  // the blend mode set on the texture
     };
     Cached* TextureFor(const TextureRef& ref);

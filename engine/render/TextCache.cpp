@@ -44,8 +44,9 @@ State& state() {
 std::string KeyOf(const std::string& text, const TextStyle& st) {
     std::string key;
     key.reserve(text.size() + 48);
-    key += std::to_string(st.pixelSize) + '|' + std::to_string(st.wrapWidth) + '|' + std::to_string(st.lineSpacing) +
-           '|' + (st.richText ? '1' : '0') + '|' + std::to_string(st.alignX) + '|' + std::to_string(st.outline) + '|';
+    key += std::to_string(st.pixelSize) + '|' + std::to_string(st.wrapWidth) + '|' +
+           std::to_string(st.lineSpacing) + '|' + (st.richText ? '1' : '0') + '|' +
+           std::to_string(st.alignX) + '|' + std::to_string(st.outline) + '|';
     key += text;
     return key;
 }
@@ -71,7 +72,8 @@ void BlitMax(SDL_Surface* src, SDL_Surface* dst, int dx, int dy) {
     for (int y = 0; y < conv->h; ++y) {
         int ty = dy + y;
         if (ty < 0 || ty >= dst->h) continue;
-        auto* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch);
+        auto* s =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch);
         auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + ty * dst->pitch);
         for (int x = 0; x < conv->w; ++x) {
             int tx = dx + x;
@@ -139,7 +141,9 @@ void Rasterise(Entry& e, const TextStyle& style) {
 
 }  // namespace
 
-const TextLayout& Layout(const std::string& text, const TextStyle& style) { return Find(text, style).layout; }
+const TextLayout& Layout(const std::string& text, const TextStyle& style) {
+    return Find(text, style).layout;
+}
 
 const TextImage& Image(const std::string& text, const TextStyle& style) {
     Entry& e = Find(text, style);
@@ -154,8 +158,12 @@ void EndFrame() {
     std::erase_if(s.entries, [&](auto& kv) { return kv.second->lastUsed + kKeepFrames < s.frame; });
 }
 
-void Clear() { state().entries.clear(); }
+void Clear() {
+    state().entries.clear();
+}
 
-std::size_t size() { return state().entries.size(); }
+std::size_t size() {
+    return state().entries.size();
+}
 
 }  // namespace TextCache

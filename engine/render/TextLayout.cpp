@@ -17,7 +17,9 @@ struct Glyph {
     int advance = 0;
 };
 
-bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 bool IsCjk(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
@@ -66,10 +68,10 @@ std::optional<Color> ParseColor(std::string_view v) {
         const char* name;
         Color c;
     };
-    static const Named names[] = {{"red", Color::red()},          {"green", Color::green()},
-                                  {"blue", {0, 0, 1, 1}},         {"white", Color::white()},
-                                  {"black", Color::black()},      {"yellow", {1, 0.92f, 0.016f, 1}},
-                                  {"orange", {1, 0.65f, 0, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}}};
+    static const Named names[] = {{"red", Color::red()},        {"green", Color::green()},
+                                  {"blue", {0, 0, 1, 1}},       {"white", Color::white()},
+                                  {"black", Color::black()},    {"yellow", {1, 0.92f, 0.016f, 1}},
+                                  {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}}};
     for (auto& n : names)
         if (v == n.name) return n.c;
     return std::nullopt;
@@ -162,7 +164,8 @@ TextLayout LayoutText(std::string_view text, const TextStyle& style) {
     }
 
     layout.fontHeight = TTF_FontHeight(font);
-    layout.lineAdvance = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * style.lineSpacing)));
+    layout.lineAdvance =
+        std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * style.lineSpacing)));
 
     auto emit = [&](std::size_t a, std::size_t b) {
         while (b > a && IsSpace(glyphs[b - 1].cp)) --b;

@@ -7,7 +7,7 @@ struct SDL_Surface;
 struct Sprite;
 
 struct TextureRef {
-    uint64_t id = 0;                 // 0: no texture, the geometry is drawn in its vertex colours
+    uint64_t id = 0;                // 0: no texture, the geometry is drawn in its vertex colours
     SDL_Surface* pixels = nullptr;  // alive for as long as draw lists that use it are drawn
 
     explicit operator bool() const { return id != 0 && pixels != nullptr; }

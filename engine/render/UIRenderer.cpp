@@ -25,14 +25,17 @@ void Retriangulate(const std::vector<int>& in, std::vector<int>& out) {
     out.assign(in.begin(), in.end());
     for (std::size_t k = 0; k + 5 < out.size(); k += 6) {
         int s = out[k];
-        if (out[k + 1] == s + 1 && out[k + 2] == s + 2 && out[k + 3] == s + 2 && out[k + 4] == s + 3 && out[k + 5] == s) {
+        if (out[k + 1] == s + 1 && out[k + 2] == s + 2 && out[k + 3] == s + 2 && out[k + 4] == s + 3 &&
+            out[k + 5] == s) {
             const int q[6] = {s + 1, s + 2, s + 3, s + 3, s, s + 1};
             std::copy(q, q + 6, out.begin() + static_cast<std::ptrdiff_t>(k));
         }
     }
 }
 
-uint8_t Mul(uint8_t a, float k) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(a / 255.0f * k) * 255.0f)); }
+uint8_t Mul(uint8_t a, float k) {
+    return static_cast<uint8_t>(std::lround(Mathf::Clamp01(a / 255.0f * k) * 255.0f));
+}
 
 }  // namespace
 
@@ -59,12 +62,16 @@ void UIRenderer::Build(DrawList& out) {
             DrawVertex& o = scratch_[i];
             o.x = v.position.x * d.scale.x + d.offset.x;
             o.y = H - (v.position.y * d.scale.y + d.offset.y);
-            o.color = plain ? v.color : Color32{Mul(v.color.r, k.r), Mul(v.color.g, k.g), Mul(v.color.b, k.b), Mul(v.color.a, k.a)};
+            o.color = plain ? v.color
+                            : Color32{Mul(v.color.r, k.r), Mul(v.color.g, k.g), Mul(v.color.b, k.b),
+                                      Mul(v.color.a, k.a)};
             o.u = v.uv.x;
             o.v = 1 - v.uv.y;
         }
-        int x0 = static_cast<int>(std::floor(d.clip.x)), x1 = static_cast<int>(std::ceil(d.clip.x + d.clip.width));
-        int y0 = static_cast<int>(std::floor(H - (d.clip.y + d.clip.height))), y1 = static_cast<int>(std::ceil(H - d.clip.y));
+        int x0 = static_cast<int>(std::floor(d.clip.x)),
+            x1 = static_cast<int>(std::ceil(d.clip.x + d.clip.width));
+        int y0 = static_cast<int>(std::floor(H - (d.clip.y + d.clip.height))),
+            y1 = static_cast<int>(std::ceil(H - d.clip.y));
         ClipRect clip{x0, y0, x1 - x0, y1 - y0};
 
         int base = out.AddVertices(scratch_.data(), static_cast<int>(scratch_.size()));

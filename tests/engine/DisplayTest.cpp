@@ -33,7 +33,8 @@ protected:
     static Color32 PixelOf(SDL_Surface* s, int x, int y) {
         SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
         Color32 out;
-        SDL_GetRGBA(static_cast<uint32_t*>(c->pixels)[y * c->pitch / 4 + x], c->format, &out.r, &out.g, &out.b, &out.a);
+        SDL_GetRGBA(static_cast<uint32_t*>(c->pixels)[y * c->pitch / 4 + x], c->format, &out.r, &out.g,
+                    &out.b, &out.a);
         SDL_FreeSurface(c);
         return out;
     }
@@ -115,7 +116,9 @@ TEST_F(DisplayTest, SdlEventsBecomePointerEventsOnTheScreen) {
     std::vector<std::string> hits;
     struct Probe : Component, IPointerDownHandler {
         std::vector<std::string>* out = nullptr;
-        void OnPointerDown(PointerEventData& e) override { out->push_back(e.pointerPressRaycast.gameObject->name()); }
+        void OnPointerDown(PointerEventData& e) override {
+            out->push_back(e.pointerPressRaycast.gameObject->name());
+        }
     };
     auto* probe = button->gameObject()->AddComponent<Probe>();
     probe->out = &hits;

@@ -8,7 +8,10 @@ namespace {
 
 // Follows the pointer like a board piece: keeps its offset to the pointer, lets rays through
 // while dragged so that the release sees what lies below.
-class Dragged : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler,
+class Dragged : public Component,
+                public IBeginDragHandler,
+                public IDragHandler,
+                public IEndDragHandler,
                 public IPointerClickHandler {
 public:
     int begins = 0, drags = 0, ends = 0, clicks = 0;
@@ -24,7 +27,8 @@ public:
         // The drag starts once the pointer has left the press by the threshold; the offset is
         // taken from the press so that the item does not jump.
         Vector2 p;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*transform().parent(), e.pressPosition, p))
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*transform().parent(), e.pressPosition,
+                                                                     p))
             offset = transform().localPosition().xy() - p;
         GetComponent<CanvasGroup>()->SetBlocksRaycasts(false);
     }
@@ -133,7 +137,8 @@ TEST_F(UiDragTest, ScreenAndLocalPointsConvertOnAScaledLetterboxedCanvas) {
     };
     for (const Case& c : cases) {
         Vector2 local;
-        ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(board->transform(), c.screen, local));
+        ASSERT_TRUE(
+            RectTransformUtility::ScreenPointToLocalPointInRectangle(board->transform(), c.screen, local));
         EXPECT_NEAR(local.x, c.boardLocal.x, 1e-2);
         EXPECT_NEAR(local.y, c.boardLocal.y, 1e-2);
         // And back through world space.
@@ -144,10 +149,12 @@ TEST_F(UiDragTest, ScreenAndLocalPointsConvertOnAScaledLetterboxedCanvas) {
 
     GameObject* loose = GameObject::Create("NotInACanvas");
     Vector2 local{7, 7};
-    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(loose->transform(), {450, 400}, local));
+    EXPECT_FALSE(
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(loose->transform(), {450, 400}, local));
     EXPECT_EQ(local, Vector2(0, 0));
     board->transform().SetLocalScale({0, 0, 1});
-    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(board->transform(), {450, 400}, local));
+    EXPECT_FALSE(
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(board->transform(), {450, 400}, local));
 }
 
 TEST_F(UiDragTest, SafeAreaIsReportedInCanvasUnits) {

@@ -19,7 +19,8 @@ TEST_F(UiInputTest, KeysReachListenersAndArePolledPerFrame) {
     EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
     EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
-    EXPECT_EQ(heard, (std::vector<std::pair<KeyCode, bool>>{{KeyCode::Escape, true}, {KeyCode::Escape, false}}));
+    EXPECT_EQ(heard,
+              (std::vector<std::pair<KeyCode, bool>>{{KeyCode::Escape, true}, {KeyCode::Escape, false}}));
 
     events.RemoveKeyListener(id);
     events.QueueKeyPress(KeyCode::F);

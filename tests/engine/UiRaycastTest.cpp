@@ -39,13 +39,19 @@ TEST_F(UiRaycastTest, TopmostHitThroughGroupsMasksAndCanvases) {
         Vector2 at;  // canvas units
         const char* expect;
     } cases[] = {
-        {{-250, 0}, "A"},           {{0, 0}, "B"},               {{250, 0}, "B"},
+        {{-250, 0}, "A"},
+        {{0, 0}, "B"},
+        {{250, 0}, "B"},
         {{0, 600}, "Background"},  // the ghost panel does not block
-        {{250, 600}, "Solid"},      // ignoreParentGroups blocks again
-        {{0, -600}, "Background"},  {{400, -600}, "Background"}, {{-400, -600}, "Background"},
-        {{0, -1000}, "Cell"},       {{300, -1000}, "Background"},  // clipped by the mask
+        {{250, 600}, "Solid"},     // ignoreParentGroups blocks again
+        {{0, -600}, "Background"},
+        {{400, -600}, "Background"},
+        {{-400, -600}, "Background"},
+        {{0, -1000}, "Cell"},
+        {{300, -1000}, "Background"},  // clipped by the mask
     };
-    for (const Case& c : cases) EXPECT_EQ(NameAt(OnScreen(canvas, c.at)), c.expect) << c.at.x << "," << c.at.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(NameAt(OnScreen(canvas, c.at)), c.expect) << c.at.x << "," << c.at.y;
 
     // Outside the canvas (the bar on the left) nothing is hit.
     EXPECT_EQ(NameAt({10, 400}), "-");

@@ -31,7 +31,8 @@ bool Near(Color32 a, Color32 b, int tol = 4) {
 }
 
 std::string Str(Color32 c) {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a);
 }
 
 class UiRenderTest : public UiTest {
@@ -42,7 +43,9 @@ protected:
         backend = std::make_unique<SdlRenderer>(target->renderer());
         ui.Render(*backend);
     }
-    Color32 At(Canvas* c, Vector2 canvasPoint) { return target->PixelAtScreen(c->CanvasToScreen(canvasPoint)); }
+    Color32 At(Canvas* c, Vector2 canvasPoint) {
+        return target->PixelAtScreen(c->CanvasToScreen(canvasPoint));
+    }
     // How many pixels of a canvas rectangle are close to a colour.
     int Count(Canvas* c, Rect r, Color32 color, int tol = 40) {
         Vector2 a = c->CanvasToScreen(r.min()), b = c->CanvasToScreen(r.max());
@@ -115,7 +118,8 @@ TEST_F(UiRenderTest, TreeDrawsInOrderWithGroupsMasksSlicesFillsAndCustomMeshes) 
         {"outside triangle", {120, -380}, kBlue},
         {"tint", {400, -500}, {128, 128, 128, 255}},
     };
-    for (const Case& c : cases) EXPECT_TRUE(Near(At(canvas, c.at), c.color)) << c.what << ": " << Str(At(canvas, c.at));
+    for (const Case& c : cases)
+        EXPECT_TRUE(Near(At(canvas, c.at), c.color)) << c.what << ": " << Str(At(canvas, c.at));
 
     // The bars beside the canvas.
     EXPECT_TRUE(Near(target->PixelAt(5, 400), {23, 23, 28, 255}, 0)) << Str(target->PixelAt(5, 400));
@@ -148,9 +152,9 @@ TEST_F(UiRenderTest, TextsDrawTheirGlyphsInsideTheirRectangle) {
     // Glyphs fill a fair part of their 240 x 120 block and nothing spills far outside it.
     EXPECT_GT(Count(canvas, {-130, 540, 260, 120}, white), 300);
     EXPECT_EQ(Count(canvas, {-300, 700, 600, 100}, white), 0);
-    EXPECT_GT(Count(canvas, {-130, -60, 130, 120}, red), 100);   // the tagged glyph is red
-    EXPECT_EQ(Count(canvas, {0, -60, 130, 120}, red), 0);        // the other one is not
-    EXPECT_GT(Count(canvas, {-130, -60, 260, 120}, black, 30), 100);  // its outline
+    EXPECT_GT(Count(canvas, {-130, -60, 130, 120}, red), 100);         // the tagged glyph is red
+    EXPECT_EQ(Count(canvas, {0, -60, 130, 120}, red), 0);              // the other one is not
+    EXPECT_GT(Count(canvas, {-130, -60, 260, 120}, black, 30), 100);   // its outline
     EXPECT_GT(Count(canvas, {-130, -670, 270, 130}, black, 30), 100);  // the shadow
 }
 

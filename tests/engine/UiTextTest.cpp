@@ -60,9 +60,9 @@ TEST_F(UiTextTest, LineBreaksKeepPunctuationAndWords) {
         int wrap;
         std::vector<std::string> lines;
     } cases[] = {
-        {"一二三，四", 120, {"一二", "三，四"}},     // a comma never starts a line
-        {"一二（三）", 120, {"一二", "（三）"}},    // nor does an opening bracket end one
-        {"金币\n不足", 0, {"金币", "不足"}},         // explicit breaks, also without wrapping
+        {"一二三，四", 120, {"一二", "三，四"}},  // a comma never starts a line
+        {"一二（三）", 120, {"一二", "（三）"}},  // nor does an opening bracket end one
+        {"金币\n不足", 0, {"金币", "不足"}},      // explicit breaks, also without wrapping
         {"满100金币", 400, {"满100金币"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Lines(c.text, 40, c.wrap), c.lines) << c.text;
@@ -90,7 +90,7 @@ TEST_F(UiTextTest, RichColourTagsAreNotDrawnAsText) {
     st.richText = false;
     EXPECT_GT(TextCache::Layout("<color=#FF0000>红</color>字", st).width, 80);
     st.richText = true;
-    EXPECT_GT(TextCache::Layout("<b>字</b>", st).width, 40);  // unknown tags stay text
+    EXPECT_GT(TextCache::Layout("<b>字</b>", st).width, 40);   // unknown tags stay text
     EXPECT_GE(TextCache::Layout("\xff\xfe字", st).width, 40);  // broken UTF-8 still lays out
 }
 
