@@ -60,8 +60,10 @@ void UIRenderer::Build(DrawList& out) {
         for (std::size_t i = 0; i < verts.size(); ++i) {
             const UIVertex& v = verts[i];
             DrawVertex& o = scratch_[i];
-            o.x = v.position.x * d.scale.x + d.offset.x;
-            o.y = H - (v.position.y * d.scale.y + d.offset.y);
+            // Whole pixels: neighbouring quads (the slices of a nine-patch) then share their
+            // edges exactly, and glyphs stay on the pixel grid.
+            o.x = std::round(v.position.x * d.scale.x + d.offset.x);
+            o.y = std::round(H - (v.position.y * d.scale.y + d.offset.y));
             o.color = plain ? v.color
                             : Color32{Mul(v.color.r, k.r), Mul(v.color.g, k.g), Mul(v.color.b, k.b),
                                       Mul(v.color.a, k.a)};
