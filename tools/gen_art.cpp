@@ -119,7 +119,7 @@ Paint woodPaint(Col base, float plankSize, uint32_t seed, bool vertical = false,
         float lines = 0.5f + 0.5f * std::sin(local * 0.5f + g * 16 + v * 0.003f);
         c = shade(c, -0.12f * lines * lines * lines + 0.10f * (g - 0.5f));
         float knot = fbm(v * 0.02f, local * 0.04f + plank, seed + 999, 2);
-        if (knot > 0.72f) c = shade(c, -0.25f * smooth(0.72f, 0.85f, knot));
+        if (knot > 0.76f) c = shade(c, -0.12f * smooth(0.76f, 0.9f, knot));
         float edge = std::min(local, plankSize - local);
         c = shade(c, -0.5f * (1 - smooth(0.0f, 3.5f, edge)));
         if (local > 1 && local < 6) c = shade(c, 0.10f * (1 - (local - 1) / 5));
@@ -517,9 +517,9 @@ void makeSmallIcons(Catalogue& cat, FontLib& fonts) {
 void makeLogo(Catalogue& cat, FontLib& fonts) {
     const std::string title = "\xE5\xB0\x8F\xE5\x90\x83\xE6\x91\x8A";  // 小吃摊
     const int px = 250, pad = 44;
-    auto inner = fonts.text("WenQuanYi Micro Hei", "", title, px, 13, pad, 18);
-    auto outer = fonts.text("WenQuanYi Micro Hei", "", title, px, 26, pad, 18);
-    auto bold = fonts.text("WenQuanYi Micro Hei", "", title, px, 3, pad, 18);  // a heavier face
+    auto inner = fonts.text("WenQuanYi Micro Hei", "", title, px, 9, pad, 18);
+    auto outer = fonts.text("WenQuanYi Micro Hei", "", title, px, 21, pad, 18);
+    auto bold = fonts.text("WenQuanYi Micro Hei", "", title, px, 2, pad, 18);  // a heavier face
     int W = outer.w + 40, H = outer.h + 60;
     Image img(W, H);
     int ox = 20, oy = 20;
@@ -548,8 +548,9 @@ void makeLogo(Catalogue& cat, FontLib& fonts) {
     paintMask(img, gloss, bold.w, bold.h, ox, oy, solid(pal::white));
     // Sparkles around the title.
     for (Pt p : {Pt{float(W) - 70, 58}, Pt{64, float(H) - 86}, Pt{float(W) - 150, float(H) - 54}}) {
-        Shape sp = star(p.x, p.y, 24, 6, 4, 0);
-        fill(img, rounded(sp, 1), alpha(pal::white, 0.95f));
+        Shape sp = rounded(star(p.x, p.y, 24, 6, 4, 0), 1);
+        fill(img, rounded(sp, 2.5f), pal::ink);
+        fill(img, sp, radial(p.x, p.y, 24, {{0, pal::white}, {0.5f, hex(0xFFE680)}, {1, pal::goldDeep}}));
     }
     cat.save("ui", "logo", img, "the game's title 小吃摊 (menu and loading screen)");
 }
@@ -846,8 +847,9 @@ void makeBackgrounds(Catalogue& cat, FontLib& fonts) {
         stringLights(img, -20, 330, 1300, 280, 120, 12, 4);
         lantern(img, 170, 1080, 70);
         lantern(img, 1110, 1000, 62);
-        fill(img, rrect(0, 1990, W, 286, 0), vgrad(1990, 2276, hex(0x2A1626), hex(0x1A0E18)));
-        awning(img, 1990, 120, 128, hex(0xD8413A), hex(0xF6E7CF));
+        fill(img, rrect(0, 2040, W, 236, 0), woodPaint(hex(0x8A4E26), 80, 131, true));
+        fill(img, rrect(0, 2040, W, 236, 0), vgrad(2040, 2276, alpha(hex(0x1A0A06), 0.15f), alpha(hex(0x1A0A06), 0.5f)));
+        counterEdge(img, 1990, 56);
         cat.save("bg", "bg_loading", img, "loading screen background", {}, true);
     }
     {   // Menu: the stall itself with its awning, lanterns, back wall and counter of snacks.
@@ -938,7 +940,7 @@ void makeBackgrounds(Catalogue& cat, FontLib& fonts) {
         lantern(img, 1160, 400, 48);
         // The wooden board: 4 x 5 plates centred at x = 120 + 260 c, y = 900 + 150 + 280 r.
         const float top = 900, bottom = 2040;
-        fill(img, rrect(0, top, W, bottom - top, 0), woodPaint(hex(0xC98C50), 95, 101));
+        fill(img, rrect(0, top, W, bottom - top, 0), woodPaint(hex(0xD9A062), 95, 101));
         fill(img, rrect(0, top, W, bottom - top, 0), radial(640, 1470, 900, {{0.5f, alpha(hex(0x2A1408), 0)}, {1, alpha(hex(0x2A1408), 0.3f)}}));
         for (int r2 = 0; r2 < 4; ++r2)
             for (int c = 0; c < 5; ++c) {
@@ -1175,38 +1177,46 @@ Image figure(const Animal& a, const Image& head, const Image& bowl, const Pose& 
     fill(layer, rounded(body, 2.5f), shade(a.shirt, -0.5f));
     fill(layer, body, linear(150 - bodyW / 2, top, 150 + bodyW / 2, bottom, {{0, shade(a.shirt, 0.2f)}, {1, shade(a.shirt, -0.18f)}}));
     fill(layer, intersect(body, rrect(0, top + bodyH * 0.55f, 300, 14, 0)), alpha(pal::white, 0.55f));
-    fill(layer, ellipse(150, top + bodyH * 0.42f, bodyW * 0.24f, bodyH * 0.2f), alpha(a.fur, 0.95f));
+    Shape pocket = rrect(158, top + bodyH * 0.66f, 24, 20, 6);
+    fill(layer, rounded(pocket, 1.5f), alpha(shade(a.shirt, -0.45f), 0.6f));
+    fill(layer, pocket, shade(a.shirt, 0.12f));
+    for (int k = 0; k < 2; ++k) fill(layer, circle(150, top + 52 + k * 18.0f, 3.5f), alpha(pal::white, 0.8f));
     fill(layer, intersect(body, rrect(0, top, 300, 22, 0)), alpha(pal::white, 0.18f));
     if (p.eating) {
-        // Both paws hold the bowl in front of the body.
-        int bx = 150 - bowl.w / 2, by = int(top + 34);
-        layerShadow(layer, bowl, bx, by + 6, 6, alpha(hex(0x2A1408), 0.35f));
+        // The arms reach round the bowl; the paws sit on its rim, in front.
+        int bx = 150 - bowl.w / 2, by = int(top + 46);
+        float pawY = by + 16.0f, pawL = bx + 8.0f, pawR = bx + bowl.w - 8.0f;
+        arm(106, top + 28, pawL - 4, pawY);
+        arm(194, top + 28, pawR + 4, pawY);
+        layerShadow(layer, bowl, bx, by + 5, 6, alpha(hex(0x2A1408), 0.35f));
         over(layer, bowl, bx, by);
-        arm(110, top + 30, 112, top + 64);
-        arm(190, top + 30, 188, top + 64);
+        for (float x : {pawL, pawR}) {
+            Shape paw = circle(x, pawY, 12);
+            fill(layer, rounded(paw, 2), outline);
+            fill(layer, paw, vgrad(pawY - 12, pawY + 12, shade(a.limb, 0.15f), shade(a.limb, -0.1f)));
+        }
     }
     // Head: the emoji face, squashed about its chin while munching.
     float hs = 178.0f / head.w;
     float hcx = 150, hcy = top - 40 + p.headDy;
-    float chin = hcy + head.h * hs / 2;
+    float half = head.h * hs / 2;
     Affine m = Affine::translate(-head.w / 2.0f, -head.h / 2.0f)
                    .then(Affine::scale(hs * p.headSx, hs * p.headSy))
-                   .then(Affine::translate(0, -(head.h * hs / 2) * (1 - p.headSy)))
+                   .then(Affine::translate(0, half * (1 - p.headSy)))  // the chin stays put
                    .then(Affine::rotate(p.headTilt))
-                   .then(Affine::translate(hcx, hcy + (head.h * hs / 2) * (1 - p.headSy) * 0));
-    (void)chin;
+                   .then(Affine::translate(hcx, hcy));
     drawAffine(layer, head, m);
     if (p.crumbs) {
         Rng r(p.crumbs);
-        const Col cc[] = {hex(0xE8B25A), hex(0xFFF1C8), hex(0xC9802E), hex(0xF6D27A)};
-        for (int i = 0; i < 7; ++i) {
-            float ang = r.range(-0.9f, 0.9f) + (i % 2 ? 0 : kPi);
-            float dist = r.range(58, 92);
-            float x = 150 + std::cos(ang) * dist, y = hcy + 52 + std::sin(ang) * dist * 0.35f + r.range(-8, 10);
-            Shape c = rotated(rounded(polygon({{x - 4, y - 3}, {x + 4, y - 4}, {x + 3, y + 4}, {x - 3, y + 3}}), 1.2f),
-                              r.range(0, kPi), x, y);
-            fill(layer, rounded(c, 1), alpha(hex(0x7A4420), 0.6f));
+        const Col cc[] = {hex(0xF2C46A), hex(0xFFF1C8), hex(0xE0A040), hex(0xF6D27A)};
+        for (int i = 0; i < 8; ++i) {
+            float side = (i % 2) ? 1.0f : -1.0f;
+            float x = 150 + side * r.range(62, 104), y = hcy + r.range(58, 96);
+            float rad = r.range(2.6f, 4.8f);
+            Shape c = ellipse(x, y, rad * 1.2f, rad);
+            fill(layer, rounded(c, 1.2f), alpha(hex(0x9A5A20), 0.5f));
             fill(layer, c, cc[r.next() % 4]);
+            fill(layer, circle(x - rad * 0.3f, y - rad * 0.3f, rad * 0.35f), alpha(pal::white, 0.7f));
         }
         for (int s = -1; s <= 1; s += 2) {  // munch marks beside the cheeks
             float x = 150 + s * 98, y = hcy + 16;
@@ -1222,7 +1232,7 @@ Image figure(const Animal& a, const Image& head, const Image& bowl, const Pose& 
 }
 
 void makeCustomers(Catalogue& cat, FontLib& fonts) {
-    Image bowl = emojiFit(fonts, 0x1F35C, 96);
+    Image bowl = emojiFit(fonts, 0x1F35C, 84);
     for (auto& a : kAnimals) {
         Image e = fonts.emoji({a.cp});
         Box b = opaqueBounds(e);
@@ -1239,8 +1249,7 @@ void makeCustomers(Catalogue& cat, FontLib& fonts) {
         }
         for (int i = 0; i < 4; ++i) {  // move: steps with a hop and a forward lean
             Pose p;
-            p.step = i / 2 == 0 ? (i % 2 == 0 ? 0 : -1) : (i % 2 == 0 ? 1 : -1);
-            if (p.step < 0) p.step = (i == 1) ? 0 : 1;
+            p.step = i < 2 ? 0 : 1;
             p.hop = (i % 2 == 1) ? 14 : 0;
             p.tilt = (i % 2 == 1) ? 0.09f : 0.05f;
             p.headDy = (i % 2 == 1) ? -2 : 3;
