@@ -424,7 +424,7 @@ void makeLoadingBar(Catalogue& cat, FontLib& fonts) {
         Shape f = rrect(0, 0, 648, 56, 28);
         fill(img, f, linear(0, 0, 0, 56, {{0, hex(0xFFE27A)}, {0.45f, pal::orange}, {1, pal::orangeDeep}}));
         fill(img, rrect(12, 5, 624, 16, 8), vgrad(5, 21, alpha(pal::white, 0.6f), alpha(pal::white, 0.08f)));
-        cat.save("ui", "loading_bar_fill", img, "loading bar fill, drawn as a horizontal fill", {28, 28, 28, 28});
+        cat.save("ui", "loading_bar_fill", img, "loading bar fill, drawn as a horizontal fill", {28, 20, 28, 20});
     }
     {   // Diagonal stripes that repeat every 32 px, so the 128-px tile wraps seamlessly.
         Image img(128, 56);
@@ -850,7 +850,7 @@ void makeBackgrounds(Catalogue& cat, FontLib& fonts) {
         fill(img, rrect(0, 2040, W, 236, 0), woodPaint(hex(0x8A4E26), 80, 131, true));
         fill(img, rrect(0, 2040, W, 236, 0), vgrad(2040, 2276, alpha(hex(0x1A0A06), 0.15f), alpha(hex(0x1A0A06), 0.5f)));
         counterEdge(img, 1990, 56);
-        cat.save("bg", "bg_loading", img, "loading screen background", {}, true);
+        cat.save("bg", "bg_loading", img, "loading screen background", {}, false);
     }
     {   // Menu: the stall itself with its awning, lanterns, back wall and counter of snacks.
         Image img(W, H);
@@ -917,7 +917,7 @@ void makeBackgrounds(Catalogue& cat, FontLib& fonts) {
             over(img, e, x, y);
         }
         steam(img, 640, 1400, 9);
-        cat.save("bg", "bg_menu", img, "menu background: the stall with awning, lanterns and counter", {}, true);
+        cat.save("bg", "bg_menu", img, "menu background: the stall with awning, lanterns and counter", {}, false);
     }
     {   // Board screen.
         Image img(W, H);
@@ -959,7 +959,7 @@ void makeBackgrounds(Catalogue& cat, FontLib& fonts) {
         cat.save("bg", "bg_board", img,
                  "board screen: awning, street for customers (feet at y about 880), wooden board from y 900 to "
                  "2040 (plate centres x = 120 + 260 c, y = 1050 + 280 r), button strip below",
-                 {}, true);
+                 {}, false);
     }
     {   // Top bar strip.
         Image img(W, 224);
@@ -1347,6 +1347,16 @@ void contactSheets(const Catalogue& cat, FontLib& fonts, const fs::path& dir) {
         y += std::max(h, img.h + 24) + 12;
     }
     savePng(crop(sheet, 0, 0, sheet.w, std::min(sheet.h, y + 10)), (dir / "sheet_slices.png").string());
+    // Backgrounds at full size, in parts, to judge edges and texture.
+    for (auto& e : cat.entries()) {
+        if (e.folder != "bg" || e.h < 1000) continue;
+        Image img;
+        if (!loadPng((cat.root() / e.folder / (e.name + ".png")).string(), img)) continue;
+        for (int part = 0; part < 3; ++part) {
+            int y0 = part * (img.h - 800) / 2;
+            savePng(crop(img, 0, y0, img.w, 800), (dir / ("detail_" + e.name + "_" + std::to_string(part) + ".png")).string());
+        }
+    }
     std::cout << "contact sheets in " << dir << "\n";
 }
 
