@@ -816,18 +816,27 @@ Image emojiFit(FontLib& fonts, uint32_t cp, float box) {
     return resize(c, nw, nh);
 }
 
-void steam(Image& img, float cx, float bottom, uint32_t seed) {
-    Rng r(seed);
+// Three soft wisps of steam rising from (cx, bottom).
+void steam(Image& img, float cx, float bottom) {
+    Box area{cx - 120, bottom - 220, cx + 120, bottom + 10};
+    int x0 = int(area.x0), y0 = int(area.y0), w = int(area.x1 - area.x0), h = int(area.y1 - area.y0);
     for (int k = 0; k < 3; ++k) {
-        float x = cx + (k - 1) * 22;
-        Image layer(img.w, img.h);
-        for (int i = 0; i < 24; ++i) {
-            float t = i / 24.0f;
-            float px = x + 10 * std::sin(t * 7 + k * 2.0f), py = bottom - t * 130;
-            fill(layer, circle(px, py, 7 + 6 * t), alpha(pal::white, 0.11f * (1 - t)));
+        Shape wisp = capsule(0, 0, 0, 0, 0);
+        float px = cx + (k - 1) * 30.0f, py = bottom;
+        for (int i = 1; i <= 16; ++i) {
+            float t = i / 16.0f;
+            float nx = cx + (k - 1) * 30.0f + 14 * std::sin(t * 6.5f + k * 1.7f), ny = bottom - t * 190;
+            wisp = unite(wisp, capsule(px, py, nx, ny, 5 + 5 * t));
+            px = nx;
+            py = ny;
         }
-        over(img, layer, 0, 0);
-        (void)r;
+        auto m = mask(w, h, moved(wisp, float(-x0), float(-y0)));
+        for (int y = 0; y < h; ++y)  // fade out as it rises
+            for (int x = 0; x < w; ++x) m[size_t(y) * w + x] *= 0.35f * smooth(0, float(h) * 0.9f, float(y));
+        blur(m, w, h, 12);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (img.inside(x + x0, y + y0)) blend(img, x + x0, y + y0, pal::white, m[size_t(y) * w + x]);
     }
 }
 
@@ -871,8 +880,9 @@ void makeBackgrounds(Catalogue& cat, FontLib& fonts) {
             fill(img, rrect(150, sy, 980, 26, 6), woodPaint(pal::woodLight, 26, 51));
         }
         Rng r(77);
-        for (int i = 0; i < 7; ++i) {
-            float x = 210 + i * 140 + r.range(-12, 12);
+        const float jarX[] = {340, 450, 540, 740, 840, 950};  // clear of the lanterns
+        for (int i = 0; i < 6; ++i) {
+            float x = jarX[i] + r.range(-8, 8);
             float h = r.range(80, 120), w = r.range(64, 90);
             Col c = i % 3 == 0 ? hex(0x2E9C8E) : (i % 3 == 1 ? hex(0xE8C890) : hex(0xD8553C));
             Shape jar = rrect(x - w / 2, 1090 - h, w, h, 18);
@@ -916,7 +926,7 @@ void makeBackgrounds(Catalogue& cat, FontLib& fonts) {
             shadow(img, ellipse(xs[i], 1585, e.w * 0.42f, 12), 8, 0, 0, alpha(hex(0x1A0A06), 0.45f));
             over(img, e, x, y);
         }
-        steam(img, 640, 1400, 9);
+        steam(img, 640, 1420);
         cat.save("bg", "bg_menu", img, "menu background: the stall with awning, lanterns and counter", {}, false);
     }
     {   // Board screen.
