@@ -3,7 +3,9 @@
 #include "engine/TweenRunner.h"
 
 namespace {
-TweenRunner& R() { return TweenRunner::Instance(); }
+TweenRunner& R() {
+    return TweenRunner::Instance();
+}
 }  // namespace
 
 Tween Tween::SetEase(Ease ease) {
@@ -43,15 +45,33 @@ Tween Tween::SetIgnoreTimeScale(bool ignore) {
     return *this;
 }
 
-void Tween::Kill(bool complete) { R().Kill(*this, complete); }
-void Tween::Complete() { R().Complete(*this); }
-void Tween::Pause() { R().SetPlaying(*this, false); }
-void Tween::Play() { R().SetPlaying(*this, true); }
-bool Tween::IsActive() const { return R().IsActive(*this); }
-bool Tween::IsPlaying() const { return R().IsPlaying(*this); }
-bool Tween::IsComplete() const { return R().IsComplete(*this); }
-float Tween::Elapsed() const { return R().Elapsed(*this); }
-float Tween::Duration() const { return R().Duration(*this); }
+void Tween::Kill(bool complete) {
+    R().Kill(*this, complete);
+}
+void Tween::Complete() {
+    R().Complete(*this);
+}
+void Tween::Pause() {
+    R().SetPlaying(*this, false);
+}
+void Tween::Play() {
+    R().SetPlaying(*this, true);
+}
+bool Tween::IsActive() const {
+    return R().IsActive(*this);
+}
+bool Tween::IsPlaying() const {
+    return R().IsPlaying(*this);
+}
+bool Tween::IsComplete() const {
+    return R().IsComplete(*this);
+}
+float Tween::Elapsed() const {
+    return R().Elapsed(*this);
+}
+float Tween::Duration() const {
+    return R().Duration(*this);
+}
 
 Sequence Sequence::Append(Tween tween) {
     R().Append(*this, tween);

@@ -16,11 +16,14 @@ constexpr double kForever = std::numeric_limits<double>::infinity();
 }  // namespace
 
 TweenRunner& TweenRunner::Instance() {
-    static TweenRunner runner;
-    return runner;
+    // Never freed: an engine destroyed during static teardown may still tell it to let go.
+    static TweenRunner* runner = new TweenRunner();
+    return *runner;
 }
 
-TweenRunner::TweenRunner() { SetCapacity(tweenCapacity_, sequenceCapacity_); }
+TweenRunner::TweenRunner() {
+    SetCapacity(tweenCapacity_, sequenceCapacity_);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Storage
@@ -551,7 +554,9 @@ void TweenRunner::SetPlaying(Tween t, bool playing) {
     if (Slot* s = FindRoot(t)) s->playing = playing;
 }
 
-bool TweenRunner::IsActive(Tween t) const { return Find(t) != nullptr; }
+bool TweenRunner::IsActive(Tween t) const {
+    return Find(t) != nullptr;
+}
 
 bool TweenRunner::IsPlaying(Tween t) const {
     const Slot* s = Find(t);

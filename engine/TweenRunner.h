@@ -101,9 +101,9 @@ private:
         double position = 0;  // on its own timeline, delay included
         bool started = false;
         bool completed = false;
-        int64_t loop = 0;      // sequences: the loop being played
-        double seqTime = 0;    // sequences: play head within the loop's timeline
-        int busy = 0;          // being advanced: a Complete from its callbacks waits for the step
+        int64_t loop = 0;    // sequences: the loop being played
+        double seqTime = 0;  // sequences: play head within the loop's timeline
+        int busy = 0;        // being advanced: a Complete from its callbacks waits for the step
         bool completeRequested = false;
         bool killRequested = false;
     };

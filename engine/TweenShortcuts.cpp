@@ -21,8 +21,12 @@ RectTransform* RectOf(GameObject* obj) {
     return nullptr;
 }
 
-Vector2 Round(Vector2 v) { return {std::round(v.x), std::round(v.y)}; }
-Vector3 Round(Vector3 v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
+Vector2 Round(Vector2 v) {
+    return {std::round(v.x), std::round(v.y)};
+}
+Vector3 Round(Vector3 v) {
+    return {std::round(v.x), std::round(v.y), std::round(v.z)};
+}
 
 // Offsets from the start, visited one after the other at even intervals; the path begins and
 // ends at the start itself.
@@ -62,7 +66,8 @@ int Swings(float duration, int vibrato) {
 
 // Each swing heads roughly back the other way: its direction turns 180 degrees, give or take up
 // to `randomness` degrees; depth swings at random within its strength.
-std::vector<Vector3> ShakePoints(float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
+std::vector<Vector3> ShakePoints(float duration, Vector3 strength, int vibrato, float randomness,
+                                 bool fadeOut) {
     IRandom& random = Platform::Random();
     int n = Swings(duration, vibrato);
     randomness = std::clamp(randomness, 0.0f, 180.0f);
@@ -74,9 +79,9 @@ std::vector<Vector3> ShakePoints(float duration, Vector3 strength, int vibrato, 
         if (i > 0) angle += 180.0f + (random.Value() * 2 - 1) * randomness;
         float amount = fadeOut ? static_cast<float>(n - i) / static_cast<float>(n) : 1.0f;
         float depth = (random.Value() * 2 - 1) * strength.z;
-        points.push_back(Vector3(std::cos(angle * kDegrees) * strength.x, std::sin(angle * kDegrees) * strength.y,
-                                 depth) *
-                         amount);
+        points.push_back(
+            Vector3(std::cos(angle * kDegrees) * strength.x, std::sin(angle * kDegrees) * strength.y, depth) *
+            amount);
     }
     return points;
 }
@@ -97,8 +102,9 @@ std::vector<Vector3> PunchPoints(float duration, Vector3 punch, int vibrato, flo
 template <class T>
 Tween Path(RectTransform* rect, std::function<T()> get, std::function<void(T)> set, std::vector<T> points,
            bool snapping, float duration) {
-    return Tweens::Custom(std::make_unique<PathValue<T>>(std::move(get), std::move(set), std::move(points), snapping),
-                          duration)
+    return Tweens::Custom(
+               std::make_unique<PathValue<T>>(std::move(get), std::move(set), std::move(points), snapping),
+               duration)
         .SetEase(Ease::Linear)
         .SetTarget(rect->gameObject());
 }
@@ -107,7 +113,8 @@ Tween Path(RectTransform* rect, std::function<T()> get, std::function<void(T)> s
 
 Tween LocalMove(RectTransform& rect, Vector3 to, float duration) {
     RectTransform* r = &rect;
-    return Tweens::To([r] { return r->localPosition(); }, [r](Vector3 v) { r->SetLocalPosition(v); }, to, duration)
+    return Tweens::To([r] { return r->localPosition(); }, [r](Vector3 v) { r->SetLocalPosition(v); }, to,
+                      duration)
         .SetTarget(r->gameObject());
 }
 
@@ -119,8 +126,8 @@ Tween Move(RectTransform& rect, Vector3 to, float duration) {
 
 Tween AnchorPos(RectTransform& rect, Vector2 to, float duration) {
     RectTransform* r = &rect;
-    return Tweens::To([r] { return r->anchoredPosition(); }, [r](Vector2 v) { r->SetAnchoredPosition(v); }, to,
-                      duration)
+    return Tweens::To([r] { return r->anchoredPosition(); }, [r](Vector2 v) { r->SetAnchoredPosition(v); },
+                      to, duration)
         .SetTarget(r->gameObject());
 }
 
@@ -130,7 +137,9 @@ Tween Scale(RectTransform& rect, Vector3 to, float duration) {
         .SetTarget(r->gameObject());
 }
 
-Tween Scale(RectTransform& rect, float to, float duration) { return Scale(rect, Vector3(to, to, to), duration); }
+Tween Scale(RectTransform& rect, float to, float duration) {
+    return Scale(rect, Vector3(to, to, to), duration);
+}
 
 Tween ShakePosition(RectTransform& rect, float duration, Vector3 strength, int vibrato, float randomness,
                     bool snapping, bool fadeOut) {
@@ -144,10 +153,11 @@ Tween ShakeAnchorPos(RectTransform& rect, float duration, Vector2 strength, int 
                      bool snapping, bool fadeOut) {
     RectTransform* r = &rect;
     std::vector<Vector2> points;
-    for (Vector3 p : ShakePoints(duration, Vector3(strength), vibrato, randomness, fadeOut)) points.push_back(p.xy());
+    for (Vector3 p : ShakePoints(duration, Vector3(strength), vibrato, randomness, fadeOut))
+        points.push_back(p.xy());
     return Path<Vector2>(
-        r, [r] { return r->anchoredPosition(); }, [r](Vector2 v) { r->SetAnchoredPosition(v); }, std::move(points),
-        snapping, duration);
+        r, [r] { return r->anchoredPosition(); }, [r](Vector2 v) { r->SetAnchoredPosition(v); },
+        std::move(points), snapping, duration);
 }
 
 Tween PunchScale(RectTransform& rect, Vector3 punch, float duration, int vibrato, float elasticity) {

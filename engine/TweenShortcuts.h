@@ -27,13 +27,13 @@ Tween Scale(RectTransform& rect, float to, float duration);
 // strength: the largest offset on each axis; vibrato: vibrations per second; randomness: how far
 // (0..180 degrees) each swing turns away from straight back; snapping rounds to whole units;
 // fadeOut lets the swings die down towards the end. Eased linearly unless SetEase says otherwise.
-Tween ShakePosition(GameObject* obj, float duration, Vector3 strength, int vibrato = 10, float randomness = 90,
-                    bool snapping = false, bool fadeOut = true);
+Tween ShakePosition(GameObject* obj, float duration, Vector3 strength, int vibrato = 10,
+                    float randomness = 90, bool snapping = false, bool fadeOut = true);
 Tween ShakePosition(RectTransform& rect, float duration, Vector3 strength, int vibrato = 10,
                     float randomness = 90, bool snapping = false, bool fadeOut = true);
 // The same on the anchored position.
-Tween ShakeAnchorPos(GameObject* obj, float duration, Vector2 strength, int vibrato = 10, float randomness = 90,
-                     bool snapping = false, bool fadeOut = true);
+Tween ShakeAnchorPos(GameObject* obj, float duration, Vector2 strength, int vibrato = 10,
+                     float randomness = 90, bool snapping = false, bool fadeOut = true);
 Tween ShakeAnchorPos(RectTransform& rect, float duration, Vector2 strength, int vibrato = 10,
                      float randomness = 90, bool snapping = false, bool fadeOut = true);
 // Pushes the scale by punch and springs back through dying swings to where it was;

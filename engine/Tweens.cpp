@@ -5,10 +5,18 @@
 
 namespace {
 
-float Mix(float a, float b, float t) { return a + (b - a) * t; }
-Vector2 Mix(Vector2 a, Vector2 b, float t) { return Vector2::Lerp(a, b, t); }
-Vector3 Mix(Vector3 a, Vector3 b, float t) { return Vector3::Lerp(a, b, t); }
-Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
+float Mix(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+Vector2 Mix(Vector2 a, Vector2 b, float t) {
+    return Vector2::Lerp(a, b, t);
+}
+Vector3 Mix(Vector3 a, Vector3 b, float t) {
+    return Vector3::Lerp(a, b, t);
+}
+Color Mix(Color a, Color b, float t) {
+    return Color::Lerp(a, b, t);
+}
 
 template <class T>
 class PropertyValue : public TweenValue {
@@ -31,7 +39,8 @@ public:
         : get_(std::move(get)), set_(std::move(set)), end_(end) {}
     void Capture() override { start_ = get_(); }
     void Apply(float t) override {
-        set_(t == 1 ? end_ : Mathf::RoundToInt(static_cast<float>(start_) + static_cast<float>(end_ - start_) * t));
+        set_(t == 1 ? end_
+                    : Mathf::RoundToInt(static_cast<float>(start_) + static_cast<float>(end_ - start_) * t));
     }
 
 private:
@@ -46,7 +55,8 @@ Tween MakeTween(std::function<T()> getter, std::function<void(T)> setter, T end,
         Log::Error("Tweens: a tween needs both a getter and a setter");
         return Tween();
     }
-    return TweenRunner::Instance().Create(std::make_unique<V>(std::move(getter), std::move(setter), end), duration);
+    return TweenRunner::Instance().Create(std::make_unique<V>(std::move(getter), std::move(setter), end),
+                                          duration);
 }
 
 }  // namespace
@@ -75,14 +85,30 @@ Tween Tweens::Custom(std::unique_ptr<TweenValue> value, float duration) {
     return TweenRunner::Instance().Create(std::move(value), duration);
 }
 
-Sequence Tweens::NewSequence() { return TweenRunner::Instance().CreateSequence(); }
-int Tweens::Kill(const Object* target, bool complete) { return TweenRunner::Instance().KillTarget(target, complete); }
-int Tweens::Complete(const Object* target) { return TweenRunner::Instance().CompleteTarget(target); }
-bool Tweens::IsTweening(const Object* target) { return TweenRunner::Instance().HasTarget(target); }
-int Tweens::KillAll(bool complete) { return TweenRunner::Instance().KillAll(complete); }
-void Tweens::SetCapacity(int tweens, int sequences) { TweenRunner::Instance().SetCapacity(tweens, sequences); }
-int Tweens::ActiveCount() { return TweenRunner::Instance().ActiveCount(); }
-void Tweens::SetDefaultEase(Ease ease) { TweenRunner::Instance().SetDefaultEase(ease); }
+Sequence Tweens::NewSequence() {
+    return TweenRunner::Instance().CreateSequence();
+}
+int Tweens::Kill(const Object* target, bool complete) {
+    return TweenRunner::Instance().KillTarget(target, complete);
+}
+int Tweens::Complete(const Object* target) {
+    return TweenRunner::Instance().CompleteTarget(target);
+}
+bool Tweens::IsTweening(const Object* target) {
+    return TweenRunner::Instance().HasTarget(target);
+}
+int Tweens::KillAll(bool complete) {
+    return TweenRunner::Instance().KillAll(complete);
+}
+void Tweens::SetCapacity(int tweens, int sequences) {
+    TweenRunner::Instance().SetCapacity(tweens, sequences);
+}
+int Tweens::ActiveCount() {
+    return TweenRunner::Instance().ActiveCount();
+}
+void Tweens::SetDefaultEase(Ease ease) {
+    TweenRunner::Instance().SetDefaultEase(ease);
+}
 void Tweens::Update(float deltaTime, float unscaledDeltaTime) {
     TweenRunner::Instance().Update(deltaTime, unscaledDeltaTime);
 }

@@ -56,11 +56,13 @@ public:
     static void Update(float deltaTime, float unscaledDeltaTime);
 
 private:
-    static Tween Make(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
+    static Tween Make(std::function<float()> getter, std::function<void(float)> setter, float end,
+                      float duration);
     static Tween Make(std::function<int()> getter, std::function<void(int)> setter, int end, float duration);
     static Tween Make(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end,
                       float duration);
     static Tween Make(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end,
                       float duration);
-    static Tween Make(std::function<Color()> getter, std::function<void(Color)> setter, Color end, float duration);
+    static Tween Make(std::function<Color()> getter, std::function<void(Color)> setter, Color end,
+                      float duration);
 };
