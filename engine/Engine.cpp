@@ -18,6 +18,12 @@ Engine::Engine() : persistent_(std::make_unique<Scene>("Persistent")) {
 }
 
 Engine::~Engine() {
+    // A listener may remove itself or others while being told.
+    while (!shutdownListeners_.empty()) {
+        auto fn = std::move(shutdownListeners_.front().second);
+        shutdownListeners_.erase(shutdownListeners_.begin());
+        if (fn) fn();
+    }
     // Objects are freed without lifecycle calls, except OnDisable/OnDestroy so that components
     // can let go of what they registered elsewhere.
     ForEachRoot([](GameObject* g) { g->MarkDestroying(); });
@@ -174,6 +180,16 @@ void Engine::RemoveComponentStoppedListener(int id) {
 
 void Engine::NotifyStopped(Component* c) {
     for (std::size_t i = 0; i < stoppedListeners_.size(); ++i) stoppedListeners_[i].second(c);
+}
+
+int Engine::AddShutdownListener(std::function<void()> fn) {
+    int id = nextListenerId_++;
+    shutdownListeners_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Engine::RemoveShutdownListener(int id) {
+    std::erase_if(shutdownListeners_, [id](auto& p) { return p.first == id; });
 }
 
 void Engine::RegisterComponent(Component* c) {

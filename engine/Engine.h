@@ -86,6 +86,11 @@ public:
     void RemoveComponentStoppedListener(int id);
     void NotifyStopped(Component* c);
 
+    // Told first thing when the engine is destroyed, while every object still exists, so that
+    // services driven by its hooks (tweens, routines) can let go of it.
+    int AddShutdownListener(std::function<void()> fn);
+    void RemoveShutdownListener(int id);
+
     // Frees the objects destroyed so far (the end-of-frame step); safe outside a frame.
     void FlushDestroyed();
     std::size_t liveComponentCount() const;
@@ -122,6 +127,7 @@ private:
     std::vector<std::pair<int, std::function<void(const std::string&)>>> sceneUnloaded_;
     int nextListenerId_ = 1;
     std::vector<std::pair<int, std::function<void(Component*)>>> stoppedListeners_;
+    std::vector<std::pair<int, std::function<void()>>> shutdownListeners_;
 
     std::vector<Component*> components_;  // creation order; null where one was freed
     bool componentsHaveHoles_ = false;
