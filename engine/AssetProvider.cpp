@@ -38,7 +38,7 @@ void FolderAssetProvider::Index() {
     indexed_ = true;
     std::error_code ec;
     for (auto& top : fs::directory_iterator(root_, ec)) {
-        AssetKind kind;
+        AssetKind kind = AssetKind::Text;
         if (!top.is_directory() || !KindOfFolder(top.path().filename().string(), kind)) continue;
         for (auto it = fs::recursive_directory_iterator(top.path(), ec); it != fs::recursive_directory_iterator();
              it.increment(ec)) {
