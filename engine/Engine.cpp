@@ -2,6 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/Scene.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ Engine::Engine() : persistent_(std::make_unique<Scene>("Persistent")) {
     g_current = this;
     persistent_->survivesLoads_ = true;
     active_ = &CreateScene("Untitled");
+    routines_ = std::make_unique<RoutineScheduler>(*this);
 }
 
 Engine::~Engine() {
@@ -22,6 +24,13 @@ Engine::~Engine() {
     // can let go of what they registered elsewhere.
     ForEachRoot([](GameObject* g) { g->MarkDestroying(); });
     ForEachRoot([](GameObject* g) { g->RunDestroyCallbacks(); });
+    routines_.reset();
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(postedMutex_);
+        dropped.swap(posted_);
+    }
+    dropped.clear();
     scenes_.clear();
     persistent_.reset();
     g_current = previous_;
@@ -37,6 +46,13 @@ void Engine::Step(float dt) {
     time_ += deltaTime_;
     ++frameCount_;
     inFrame_ = true;
+
+    std::vector<std::function<void()>> posted;
+    {
+        std::lock_guard lock(postedMutex_);
+        posted.swap(posted_);
+    }
+    for (auto& fn : posted) fn();  // work posted now waits for the next frame
 
     RunHooks(FramePhase::Input);
 
@@ -62,6 +78,7 @@ void Engine::Step(float dt) {
         c->OnFrame();
     }
 
+    routines_->ResumeDue();
     RunHooks(FramePhase::AfterUpdate);
     RunHooks(FramePhase::Tweens);
 
@@ -91,6 +108,12 @@ int Engine::AddHook(FramePhase phase, std::function<void()> fn) {
     int id = nextHookId_++;
     hooks_.push_back({id, phase, std::move(fn)});
     return id;
+}
+
+void Engine::Post(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(fn));
 }
 
 void Engine::RemoveHook(int id) {
