@@ -56,18 +56,23 @@ void Engine::Step(float dt) {
 
     RunHooks(FramePhase::Input);
 
+    // Components added during this frame wait for the next one.
+    std::size_t n = components_.size();
+    // OnStart comes before a component's first fixed step as well as its first OnFrame.
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->isActiveAndEnabled()) c->CallStart();
+    }
+
     fixedAccumulator_ += deltaTime_;
     while (fixedAccumulator_ >= fixedDeltaTime_) {
         fixedAccumulator_ -= fixedDeltaTime_;
-        std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
             if (c && c->started_ && c->isActiveAndEnabled()) c->OnFixedStep();
         }
     }
 
-    // Components added during this loop wait for the next frame.
-    std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
         if (!c || !c->isActiveAndEnabled()) continue;
