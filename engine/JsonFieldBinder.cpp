@@ -159,7 +159,8 @@ void JsonFieldBinder::Vec3(const char* name, Vector3& v) {
 
 void JsonFieldBinder::ColorValue(const char* name, Color& v) {
     if (const json* j = Take(name))
-        if (!JsonValues::ReadColor(*j, v)) Fail(name, "expected a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])");
+        if (!JsonValues::ReadColor(*j, v))
+            Fail(name, "expected a colour (\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a])");
 }
 
 void JsonFieldBinder::Enum(const char* name, int& v, const char* const* names, int count) {
@@ -214,7 +215,8 @@ void JsonFieldBinder::IntList(const char* name, std::vector<int>& v) {
 }
 
 void JsonFieldBinder::FloatList(const char* name, std::vector<float>& v) {
-    List(name, v, "expected a number", [](const json& j, float& out) { return JsonValues::ReadFloat(j, out); });
+    List(name, v, "expected a number",
+         [](const json& j, float& out) { return JsonValues::ReadFloat(j, out); });
 }
 
 void JsonFieldBinder::StringList(const char* name, std::vector<std::string>& v) {
@@ -271,7 +273,8 @@ void JsonFieldBinder::AudioValue(const char* name, const AudioClip*& v) {
     }
 }
 
-void JsonFieldBinder::ObjectPath(const char* name, const std::string& typeName, std::function<bool(GameObject*)> assign) {
+void JsonFieldBinder::ObjectPath(const char* name, const std::string& typeName,
+                                 std::function<bool(GameObject*)> assign) {
     const json* j = Take(name);
     if (!j || j->is_null()) return;
     if (!j->is_string()) {

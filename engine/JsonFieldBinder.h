@@ -18,7 +18,7 @@ public:
         std::string typeName;
         bool list = false;
         std::vector<std::string> paths;
-        std::function<bool(GameObject*)> assign;                      // single reference
+        std::function<bool(GameObject*)> assign;                         // single reference
         std::function<int(const std::vector<GameObject*>&)> assignList;  // list
         std::string PlaceOf(std::size_t i) const { return list ? place + "/" + std::to_string(i) : place; }
     };
@@ -45,7 +45,8 @@ public:
     void SpriteValue(const char* name, const Sprite*& v) override;
     void SpriteList(const char* name, std::vector<const Sprite*>& v) override;
     void AudioValue(const char* name, const AudioClip*& v) override;
-    void ObjectPath(const char* name, const std::string& typeName, std::function<bool(GameObject*)> assign) override;
+    void ObjectPath(const char* name, const std::string& typeName,
+                    std::function<bool(GameObject*)> assign) override;
     void ObjectPathList(const char* name, const std::string& typeName,
                         std::function<int(const std::vector<GameObject*>&)> assign) override;
 

@@ -118,7 +118,8 @@ struct RoutineHandle {
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
-        routine_detail::Suspend(h.promise().task, h, routine_detail::Wait(routine_detail::Wait::Kind::NextFrame));
+        routine_detail::Suspend(h.promise().task, h,
+                                routine_detail::Wait(routine_detail::Wait::Kind::NextFrame));
     }
     void await_resume() const noexcept {}
 };

@@ -31,9 +31,13 @@ void Suspend(Task* task, std::coroutine_handle<> frame, Wait wait) {
     task->suspendFrame = e ? e->frameCount() : 0;
 }
 
-void SetCurrent(Task* task, std::coroutine_handle<> frame) { task->current = frame; }
+void SetCurrent(Task* task, std::coroutine_handle<> frame) {
+    task->current = frame;
+}
 
-void MarkDone(Task* task) { task->done = true; }
+void MarkDone(Task* task) {
+    task->done = true;
+}
 
 }  // namespace routine_detail
 
@@ -46,7 +50,8 @@ void ReportError(const Routine& routine, const Component* owner) {
     const std::exception_ptr& error = routine.handle().promise().error;
     if (!error) return;
     std::string who = "a destroyed component";
-    if (owner) who = (owner->gameObject() ? owner->gameObject()->name() + " " : std::string()) + owner->TypeName();
+    if (owner)
+        who = (owner->gameObject() ? owner->gameObject()->name() + " " : std::string()) + owner->TypeName();
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& ex) {

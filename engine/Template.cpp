@@ -77,7 +77,9 @@ struct TemplateBuilder {
         Report(file, place, message);
     }
 
-    static const std::vector<Node>& ChildrenOf(const Node& n) { return n.nested ? ChildrenOf(*n.nested->root_) : n.children; }
+    static const std::vector<Node>& ChildrenOf(const Node& n) {
+        return n.nested ? ChildrenOf(*n.nested->root_) : n.children;
+    }
 
     static const Node* FindNode(const Node& root, std::string_view path) {
         const Node* cur = &root;
@@ -87,7 +89,8 @@ struct TemplateBuilder {
             path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
             if (part.empty()) continue;
             const auto& children = ChildrenOf(*cur);
-            auto it = std::find_if(children.begin(), children.end(), [&](const Node& c) { return c.name == part; });
+            auto it =
+                std::find_if(children.begin(), children.end(), [&](const Node& c) { return c.name == part; });
             if (it == children.end()) return nullptr;
             cur = &*it;
         }
@@ -131,7 +134,9 @@ struct TemplateBuilder {
             return;
         }
         const json& rect = *it;
-        CheckMembers(rect, place, {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta", "localScale", "stretch"});
+        CheckMembers(
+            rect, place,
+            {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta", "localScale", "stretch"});
         auto vec2 = [&](const char* key, std::optional<Vector2>& out) {
             auto m = rect.find(key);
             if (m == rect.end()) return;
@@ -190,7 +195,8 @@ struct TemplateBuilder {
         binder.CheckUnknownMembers(spec.type);
         if (!binder.ok()) ok = false;
         for (auto& ref : binder.references())
-            for (std::size_t i = 0; i < ref.paths.size(); ++i) paths.emplace_back(ref.PlaceOf(i), ref.paths[i]);
+            for (std::size_t i = 0; i < ref.paths.size(); ++i)
+                paths.emplace_back(ref.PlaceOf(i), ref.paths[i]);
         spec.fields = j;
         node.components.push_back(std::move(spec));
     }
@@ -239,7 +245,8 @@ struct TemplateBuilder {
             } else {
                 node.children.resize(c->size());
                 for (std::size_t i = 0; i < c->size(); ++i)
-                    ReadNode((*c)[i], place + "/children/" + std::to_string(i), "GameObject", node.children[i]);
+                    ReadNode((*c)[i], place + "/children/" + std::to_string(i), "GameObject",
+                             node.children[i]);
             }
         }
     }
@@ -318,7 +325,8 @@ struct TemplateBuilder {
             missing = ref.assignList(targets);
         }
         if (missing >= 0)
-            Report(*p.file, ref.PlaceOf(missing), "'" + ref.paths[missing] + "' has no component '" + ref.typeName + "'");
+            Report(*p.file, ref.PlaceOf(missing),
+                   "'" + ref.paths[missing] + "' has no component '" + ref.typeName + "'");
     }
 };
 
@@ -340,8 +348,8 @@ std::unique_ptr<Template> Template::Parse(const std::string& name, std::string_v
     return TemplateBuilder::Read(name, j, file, "");
 }
 
-std::unique_ptr<Template> Template::FromJson(const std::string& name, const json& node, const std::string& file,
-                                             const std::string& place) {
+std::unique_ptr<Template> Template::FromJson(const std::string& name, const json& node,
+                                             const std::string& file, const std::string& place) {
     return TemplateBuilder::Read(name, node, file, place);
 }
 

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 // Exactly "yyyy-MM-dd HH:mm:ss", and a real date and time.
 bool ParseDate(const std::string& s, LocalDateTime& out) {
@@ -36,7 +38,8 @@ int GlobalFunction::GetSceFormCurrTime() {
 
 std::string GlobalFunction::GetDate() {
     LocalDateTime t = Platform::Clock().Now();
-    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute,
+                       t.second);
 }
 
 bool GlobalFunction::IsSameDate(const std::string& date) {

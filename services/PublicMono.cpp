@@ -17,7 +17,8 @@ void FrameEvent::Remove(int id) {
 void FrameEvent::Invoke() {
     auto snapshot = subscribers_;
     for (auto& [id, fn] : snapshot) {
-        bool still = std::any_of(subscribers_.begin(), subscribers_.end(), [id](auto& s) { return s.first == id; });
+        bool still =
+            std::any_of(subscribers_.begin(), subscribers_.end(), [id](auto& s) { return s.first == id; });
         if (still && fn) fn();
     }
 }
@@ -27,7 +28,9 @@ void PublicMono::OnCreate() {
     gameObject()->SetSurvivesSceneLoads();
 }
 
-void PublicMono::OnDestroy() { singleton = nullptr; }
+void PublicMono::OnDestroy() {
+    singleton = nullptr;
+}
 
 void PublicMono::OnFrame() {
     if (OnUpdate.HasSubscribers()) OnUpdate.Invoke();

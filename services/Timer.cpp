@@ -5,7 +5,9 @@
 #include "services/PoolManager.h"
 #include "services/ResourcesManager.h"
 
-const Template* Timer::timerPrefab() { return ResourcesManager::Load<Template>("Timer"); }
+const Template* Timer::timerPrefab() {
+    return ResourcesManager::Load<Template>("Timer");
+}
 
 Timer* Timer::TakeTimer() {
     GameObject* go = PoolManager::Instance().GetObj(timerPrefab());

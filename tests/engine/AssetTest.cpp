@@ -15,8 +15,8 @@
 #include "engine/SceneAsset.h"
 #include "engine/Sprite.h"
 #include "engine/Template.h"
-#include "engine/TextAsset.h"
 #include "engine/TestComponents.h"
+#include "engine/TextAsset.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -124,7 +124,8 @@ TEST_F(AssetTest, SceneLoadsThatCannotHappenChangeNothing) {
     Ref<GameObject> ref = stays;
     LogCapture logs;
     EXPECT_FALSE(Scenes::Load("Broken"));
-    EXPECT_TRUE(logs.Has(LogLevel::Error, "scenes/Broken.json: /objects/0/components/0: unknown component 'Foo'"));
+    EXPECT_TRUE(
+        logs.Has(LogLevel::Error, "scenes/Broken.json: /objects/0/components/0: unknown component 'Foo'"));
     EXPECT_FALSE(Scenes::Load("Nothing"));
     bool called = false;
     EXPECT_FALSE(Scenes::LoadAsync("Nothing", [&](bool) { called = true; }));

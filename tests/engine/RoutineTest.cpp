@@ -135,8 +135,8 @@ TEST_F(RoutineTest, BodyRunsInsideStartThenResumesAfterUpdateOfLaterFrames) {
     EXPECT_EQ(log, (std::vector<std::string>{"step0@0"}));
     engine.Step(kDt);
     engine.Step(kDt);
-    EXPECT_EQ(log, (std::vector<std::string>{"step0@0", "OnFrame@1", "step1@1", "OnLateFrame@1", "OnFrame@2", "end@2",
-                                             "OnLateFrame@2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"step0@0", "OnFrame@1", "step1@1", "OnLateFrame@1", "OnFrame@2",
+                                             "end@2", "OnLateFrame@2"}));
     EXPECT_EQ(engine.routines().count(), 0u);
 }
 
@@ -202,7 +202,8 @@ TEST_F(RoutineTest, NestedRoutineRunsAtOnceAndCallerGoesOnInTheFrameItEnds) {
 
     log.clear();
     p->StartRoutine(Outer(p, false));
-    EXPECT_EQ(log, (std::vector<std::string>{"outer start@2", "inner start@2", "inner end@2", "outer end@2"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"outer start@2", "inner start@2", "inner end@2", "outer end@2"}));
 }
 
 TEST_F(RoutineTest, ExceptionsReachTheAwaitingRoutineOrAreLogged) {
@@ -234,8 +235,8 @@ TEST_F(RoutineTest, OwnerDisabledOrDestroyedStopsTheRoutineAndFreesItsFrame) {
         {"component disabled", [](Probe* p) { p->SetEnabled(false); }, true},
         {"object destroyed", [](Probe* p) { GameObject::Destroy(p->gameObject()); }, false},
         {"component destroyed", [](Probe* p) { GameObject::Destroy(p); }, false},
-        {"parent destroyed immediately", [](Probe* p) { GameObject::DestroyImmediate(p->gameObject()->parent()); },
-         false},
+        {"parent destroyed immediately",
+         [](Probe* p) { GameObject::DestroyImmediate(p->gameObject()->parent()); }, false},
         {"StopAllRoutines", [](Probe* p) { p->StopAllRoutines(); }, true},
     };
     for (const Case& c : cases) {
@@ -289,7 +290,8 @@ TEST_F(RoutineTest, RoutinesStoppingThemselvesOrOthersWhileTheSchedulerRuns) {
     log.clear();
     engine.RunFrames(3, kDt);
     std::erase_if(log, [](const std::string& s) { return s.rfind("On", 0) == 0; });
-    EXPECT_EQ(log, (std::vector<std::string>{"after stop@1", "tick1@1", "stopped other@1", "step0@1", "end@2"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"after stop@1", "tick1@1", "stopped other@1", "step0@1", "end@2"}));
     EXPECT_TRUE(victimFreed);
     EXPECT_FALSE(p->IsRoutineRunning(p->handle));
     EXPECT_EQ(engine.routines().count(), 0u);

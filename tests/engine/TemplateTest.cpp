@@ -131,10 +131,12 @@ TEST_F(TemplateTest, FaultsAreErrorLinesNamingFileAndPlace) {
     const std::vector<Case> cases = {
         {"BadComponent", {"templates/BadComponent.json: /children/0/components/1: unknown component 'Foo'"}},
         {"BadFieldType", {"templates/BadFieldType.json: /components/0/speed: expected a number"}},
-        {"BadUnknownField", {"templates/BadUnknownField.json: /components/0: unknown field 'sped' of component 'Holder'"}},
+        {"BadUnknownField",
+         {"templates/BadUnknownField.json: /components/0: unknown field 'sped' of component 'Holder'"}},
         {"BadPath", {"templates/BadPath.json: /components/0/target: path 'Nope/X' resolves to nothing"}},
         {"BadMember", {"templates/BadMember.json: /children/0: unknown member 'colour'"}},
-        {"BadEnum", {"templates/BadEnum.json: /components/0/mode: unknown value 'Sideways' (one of: Idle, Walk, Run)"}},
+        {"BadEnum",
+         {"templates/BadEnum.json: /components/0/mode: unknown value 'Sideways' (one of: Idle, Walk, Run)"}},
         {"BadListItem", {"templates/BadListItem.json: /components/0/items/1: expected a path"}},
         {"BadSprite", {"templates/BadSprite.json: /components/0/icon: unknown sprite 'nosuchsprite'"}},
         {"BadRect", {"templates/BadRect.json: /rect/pivot: expected [x, y]"}},
@@ -147,12 +149,14 @@ TEST_F(TemplateTest, FaultsAreErrorLinesNamingFileAndPlace) {
     for (const Case& c : cases) {
         LogCapture logs;
         EXPECT_EQ(Assets::Load<Template>(c.name), nullptr) << c.name;
-        for (const std::string& line : c.lines) EXPECT_TRUE(logs.Has(LogLevel::Error, line)) << c.name << ": " << line;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(logs.Has(LogLevel::Error, line)) << c.name << ": " << line;
         EXPECT_EQ(logs.CountLevel(LogLevel::Error), static_cast<int>(c.lines.size())) << c.name;
     }
     LogCapture logs;
     EXPECT_EQ(Assets::Load<Template>("BadJson"), nullptr);
-    EXPECT_TRUE(logs.HasPrefix(LogLevel::Error, "templates/BadJson.json: invalid JSON: parse error at line 2"));
+    EXPECT_TRUE(
+        logs.HasPrefix(LogLevel::Error, "templates/BadJson.json: invalid JSON: parse error at line 2"));
 }
 
 TEST_F(TemplateTest, ReferenceToAMissingComponentIsReportedOnEachCopy) {
@@ -160,7 +164,9 @@ TEST_F(TemplateTest, ReferenceToAMissingComponentIsReportedOnEachCopy) {
     ASSERT_NE(t, nullptr);
     LogCapture logs;
     GameObject* go = t->Instantiate();
-    EXPECT_TRUE(logs.Has(LogLevel::Error, "templates/WrongComponentRef.json: /components/0/marker: 'Plain' has no component 'Marker'"));
+    EXPECT_TRUE(logs.Has(
+        LogLevel::Error,
+        "templates/WrongComponentRef.json: /components/0/marker: 'Plain' has no component 'Marker'"));
     Holder* h = go->GetComponent<Holder>();
     EXPECT_EQ(h->marker.get(), nullptr);
     EXPECT_EQ(h->target.get(), go->Find("Plain"));
