@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,6 +143,13 @@ TEST_F(AssetTest, AsyncSceneLoadCompletesOnALaterFrame) {
     engine.Step(0.02f);
     EXPECT_EQ(results, (std::vector<bool>{true}));
     EXPECT_EQ(engine.ActiveScene()->name(), "Level");
+}
+
+TEST_F(AssetTest, NotesBesideTheAssetsAreNotAssets) {
+    FolderAssetProvider shipped(FOODSTALL_ASSETS_DIR);
+    std::vector<std::string> names = shipped.Names(AssetKind::Template);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Timer"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "README"), names.end());
 }
 
 // Serves assets from memory: nothing may reach for files behind the provider's back.
