@@ -2,6 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/Scene.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ Engine::Engine() : persistent_(std::make_unique<Scene>("Persistent")) {
     g_current = this;
     persistent_->survivesLoads_ = true;
     active_ = &CreateScene("Untitled");
+    routines_ = std::make_unique<RoutineScheduler>(*this);
 }
 
 Engine::~Engine() {
@@ -28,6 +30,13 @@ Engine::~Engine() {
     // can let go of what they registered elsewhere.
     ForEachRoot([](GameObject* g) { g->MarkDestroying(); });
     ForEachRoot([](GameObject* g) { g->RunDestroyCallbacks(); });
+    routines_.reset();
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(postedMutex_);
+        dropped.swap(posted_);
+    }
+    dropped.clear();
     scenes_.clear();
     persistent_.reset();
     g_current = previous_;
@@ -44,20 +53,32 @@ void Engine::Step(float dt) {
     ++frameCount_;
     inFrame_ = true;
 
+    std::vector<std::function<void()>> posted;
+    {
+        std::lock_guard lock(postedMutex_);
+        posted.swap(posted_);
+    }
+    for (auto& fn : posted) fn();  // work posted now waits for the next frame
+
     RunHooks(FramePhase::Input);
+
+    // Components added during this frame wait for the next one.
+    std::size_t n = components_.size();
+    // OnStart comes before a component's first fixed step as well as its first OnFrame.
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->isActiveAndEnabled()) c->CallStart();
+    }
 
     fixedAccumulator_ += deltaTime_;
     while (fixedAccumulator_ >= fixedDeltaTime_) {
         fixedAccumulator_ -= fixedDeltaTime_;
-        std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
             if (c && c->started_ && c->isActiveAndEnabled()) c->OnFixedStep();
         }
     }
 
-    // Components added during this loop wait for the next frame.
-    std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
         if (!c || !c->isActiveAndEnabled()) continue;
@@ -68,6 +89,7 @@ void Engine::Step(float dt) {
         c->OnFrame();
     }
 
+    routines_->ResumeDue();
     RunHooks(FramePhase::AfterUpdate);
     RunHooks(FramePhase::Tweens);
 
@@ -97,6 +119,12 @@ int Engine::AddHook(FramePhase phase, std::function<void()> fn) {
     int id = nextHookId_++;
     hooks_.push_back({id, phase, std::move(fn)});
     return id;
+}
+
+void Engine::Post(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(fn));
 }
 
 void Engine::RemoveHook(int id) {
