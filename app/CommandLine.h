@@ -1,0 +1,28 @@
+#pragma once
+// The game's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    std::string dataDir;
+    std::string playMode = "offline";  // offline | host
+    std::string server;
+    bool headless = false;
+    int frames = -1;  // headless: how many frames to run (-1: until the game quits)
+    std::string screenshot;
+    std::optional<uint64_t> seed;
+    bool autoplay = false;
+    int days = -1;
+};
+
+struct ParseResult {
+    CommandLine options;
+    std::string error;  // empty when the line was valid
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
