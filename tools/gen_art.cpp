@@ -514,6 +514,59 @@ void makeSmallIcons(Catalogue& cat, FontLib& fonts) {
     }
 }
 
+Image emojiFit(FontLib& fonts, uint32_t cp, float box);
+
+// Pieces the panels share: tabs, a tintable rounded rectangle, a sunburst, pictures.
+void makeExtras(Catalogue& cat, FontLib& fonts) {
+    for (int on = 0; on < 2; ++on) {  // bag tabs: the chosen one is raised and bright
+        Image img(160, 84);
+        Col base = on ? pal::orange : hex(0xC99A6A);
+        Shape tab = rrect(6, on ? 6.0f : 14.0f, 148, on ? 78.0f : 70.0f, 24);
+        Shape clip = intersect(tab, rrect(0, 0, 160, 78, 0));
+        shadow(img, clip, 6, 0, -2, alpha(hex(0x2A1408), 0.25f));
+        fill(img, rounded(clip, 2.5f), shade(base, -0.5f));
+        fill(img, clip, vgrad(tab.box.y0, 78, shade(base, 0.2f), shade(base, -0.08f)));
+        fill(img, intersect(inset(clip, 4), rrect(0, tab.box.y0, 160, 18, 0)), vgrad(tab.box.y0, tab.box.y0 + 18, alpha(pal::white, 0.4f), alpha(pal::white, 0.05f)));
+        cat.save("ui", on ? "tab_on" : "tab_off", img, on ? "bag tab, chosen" : "bag tab, not chosen", {30, 20, 30, 34});
+    }
+    {
+        Image img(64, 64);
+        fill(img, rrect(0, 0, 64, 64, 24), pal::white);
+        cat.save("ui", "round_white", img, "white rounded rectangle to tint (dim layers, bars, highlights)", {28, 28, 28, 28});
+    }
+    {   // Sunburst: soft rays fading out from the centre.
+        Image img(640, 640);
+        for (int y = 0; y < 640; ++y)
+            for (int x = 0; x < 640; ++x) {
+                float dx = x + 0.5f - 320, dy = y + 0.5f - 320, r = std::hypot(dx, dy);
+                float a = std::atan2(dy, dx);
+                float ray = 0.5f + 0.5f * std::cos(a * 16);
+                float edge = smooth(0.35f, 0.75f, ray);
+                float fade = (1 - smooth(60, 318, r)) * smooth(0, 40, r + 20);
+                blend(img, x, y, hex(0xFFE9A0), edge * fade * 0.75f);
+            }
+        fill(img, circle(320, 320, 170), radial(320, 320, 170, {{0, alpha(hex(0xFFF6D0), 0.8f)}, {1, alpha(hex(0xFFF6D0), 0)}}));
+        cat.save("ui", "rays", img, "sunburst behind win and reward pictures (rotate it slowly)");
+    }
+    struct P {
+        const char* name;
+        uint32_t cp;
+        int size;
+        const char* purpose;
+    };
+    const P pics[] = {{"pic_win", 0x1F3C6, 240, "trophy: rent paid, level or game won"},
+                      {"pic_lose", 0x1F4B8, 240, "money flying away: not enough gold for the rent"},
+                      {"pic_hand", 0x1F446, 140, "pointing hand for the introductions"}};
+    for (auto& pc : pics) {
+        Image e = emojiFit(fonts, pc.cp, pc.size - 24.0f);
+        Image img(pc.size, pc.size);
+        int ox = (pc.size - e.w) / 2, oy = (pc.size - e.h) / 2 - 4;
+        layerShadow(img, e, ox, oy + 6, 8, alpha(hex(0x2A1408), 0.3f));
+        over(img, e, ox, oy);
+        cat.save("ui", pc.name, img, pc.purpose);
+    }
+}
+
 void makeLogo(Catalogue& cat, FontLib& fonts) {
     const std::string title = "\xE5\xB0\x8F\xE5\x90\x83\xE6\x91\x8A";  // 小吃摊
     const int px = 250, pad = 44;
@@ -1416,6 +1469,7 @@ int main(int argc, char** argv) {
             makeLoadingBar(cat, fonts);
             makeSmallIcons(cat, fonts);
             makeLogo(cat, fonts);
+            makeExtras(cat, fonts);
         }
         if (wanted("foods")) makeFoods(cat, fonts, assets, foodNote);
         if (wanted("npc")) makeCustomers(cat, fonts);
