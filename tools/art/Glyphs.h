@@ -65,6 +65,7 @@ public:
     ~FontLib() {
         for (auto& [k, f] : faces_) FT_Done_Face(f);
         FT_Done_FreeType(lib_);
+        FcFini();  // fontconfig's global configuration, made by the first lookup
     }
     FontLib(const FontLib&) = delete;
     FontLib& operator=(const FontLib&) = delete;
