@@ -1204,7 +1204,7 @@ struct Pose {
     uint32_t crumbs = 0;  // seed of the crumbs; 0: none
 };
 
-constexpr float kGround = 286;
+constexpr float kGround = 276;
 
 Image figure(const Animal& a, const Image& head, const Image& bowl, const Pose& p) {
     Image layer(300, 300);
@@ -1247,7 +1247,7 @@ Image figure(const Animal& a, const Image& head, const Image& bowl, const Pose& 
     fill(layer, intersect(body, rrect(0, top, 300, 22, 0)), alpha(pal::white, 0.18f));
     if (p.eating) {
         // The arms reach round the bowl; the paws sit on its rim, in front.
-        int bx = 150 - bowl.w / 2, by = int(top + 46);
+        int bx = 150 - bowl.w / 2, by = int(top + 42);
         float pawY = by + 16.0f, pawL = bx + 8.0f, pawR = bx + bowl.w - 8.0f;
         arm(106, top + 28, pawL - 4, pawY);
         arm(194, top + 28, pawR + 4, pawY);
@@ -1260,7 +1260,7 @@ Image figure(const Animal& a, const Image& head, const Image& bowl, const Pose& 
         }
     }
     // Head: the emoji face, squashed about its chin while munching.
-    float hs = 178.0f / head.w;
+    float hs = std::min(178.0f / head.w, 176.0f / head.h);  // tall ears fit too
     float hcx = 150, hcy = top - 40 + p.headDy;
     float half = head.h * hs / 2;
     Affine m = Affine::translate(-head.w / 2.0f, -head.h / 2.0f)
@@ -1295,7 +1295,7 @@ Image figure(const Animal& a, const Image& head, const Image& bowl, const Pose& 
 }
 
 void makeCustomers(Catalogue& cat, FontLib& fonts) {
-    Image bowl = emojiFit(fonts, 0x1F35C, 84);
+    Image bowl = emojiFit(fonts, 0x1F35C, 78);
     for (auto& a : kAnimals) {
         Image e = fonts.emoji({a.cp});
         Box b = opaqueBounds(e);
@@ -1481,7 +1481,7 @@ int main(int argc, char** argv) {
                 {"ui", "Buttons, panels, icons and the loading bar. Round buttons are 128 x 128 (close: 100 x 100)."},
                 {"foods", "Food pictures, 120 x 120 with a faint shadow. " + foodNote},
                 {"npc", "Customers: `npc_<animal>_<idle|move|eat>_<frame>`, 4 frames each, 300 x 300, feet on "
-                        "y = 286 at x = 150; walking frames face right."},
+                        "y = 276 at x = 150; walking frames face right."},
             });
         }
         if (!sheets.empty()) contactSheets(cat, fonts, sheets);

@@ -102,6 +102,23 @@ TEST_F(GeneratedAssets, EverySpriteFileIsCataloguedOnceUnderItsFolder) {
     for (auto& [name, folder] : listed) EXPECT_EQ(seen.count(name), 1u) << "listed but missing: " << name;
 }
 
+// Food and customer pictures come from emoji scaled into a frame; one that touches the frame's
+// edge has been cut off.
+TEST_F(GeneratedAssets, FoodAndCustomerPicturesAreNotClipped) {
+    for (auto& l : ReadCatalogue()) {
+        if (l.folder != "foods" && l.folder != "npc") continue;
+        const Sprite* s = Sprites::Load(l.name);
+        ASSERT_NE(s, nullptr) << l.name;
+        auto* px = static_cast<const uint8_t*>(s->surface->pixels);
+        int pitch = s->surface->pitch, touching = 0;
+        for (int x = 0; x < s->width; ++x)
+            touching += (px[x * 4 + 3] > 8) + (px[(s->height - 1) * pitch + x * 4 + 3] > 8);
+        for (int y = 0; y < s->height; ++y)
+            touching += (px[y * pitch + 3] > 8) + (px[y * pitch + (s->width - 1) * 4 + 3] > 8);
+        EXPECT_EQ(touching, 0) << l.name;
+    }
+}
+
 TEST(GeneratedAudio, EveryClipIsMonoPcmOfASensibleLength) {
     struct Clip {
         const char* name;
