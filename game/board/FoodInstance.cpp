@@ -32,5 +32,9 @@ FoodInstance::FoodInstance(const FoodItem* t, int id) {
     cost = t->cost;
 }
 
-void to_json(nlohmann::ordered_json& j, const FoodInstance& r) { JsonFields::Write(j, r); }
-void from_json(const nlohmann::ordered_json& j, FoodInstance& r) { JsonFields::Read(j, r); }
+void to_json(nlohmann::ordered_json& j, const FoodInstance& r) {
+    JsonFields::Write(j, r);
+}
+void from_json(const nlohmann::ordered_json& j, FoodInstance& r) {
+    JsonFields::Read(j, r);
+}

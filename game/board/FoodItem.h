@@ -8,10 +8,10 @@ struct FoodItem {
     std::string itemName;  // display name and the key other foods refer to it by
     std::string itemDesc;
     int rarityLV = 0;
-    int probability = 0;  // percent chance of passing the offer roll
-    int baseOut = 0;      // gold per day before neighbour impacts
-    int delayOut = 0;     // gold when the delay timer has run out; 0 or less: none
-    int itemId = 0;       // column "ID"; its picture is number itemId - 1
+    int probability = 0;       // percent chance of passing the offer roll
+    int baseOut = 0;           // gold per day before neighbour impacts
+    int delayOut = 0;          // gold when the delay timer has run out; 0 or less: none
+    int itemId = 0;            // column "ID"; its picture is number itemId - 1
     int probabilityTimer = 0;  // first total day it can be offered; 0 or less: never
     int delayTimer = 0;
     int selfDestroyTimer = 0;

@@ -12,7 +12,9 @@ std::map<std::string, CSVTable> CSVDataManager::csvData;
 
 namespace {
 
-bool IsAsciiSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsAsciiSpace(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Length of the white space character that starts at s[i], or 0.
 size_t SpaceAt(std::string_view s, size_t i) {
@@ -22,7 +24,7 @@ size_t SpaceAt(std::string_view s, size_t i) {
     if (b(0) == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
     if (b(0) == 0xE2 && b(1) == 0x80 &&
         ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
-        return 3;                                                 // U+2000..200A, 2028, 2029, 202F
+        return 3;                                                // U+2000..200A, 2028, 2029, 202F
     if (b(0) == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
     if (b(0) == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000, the full-width space
     return 0;
@@ -65,7 +67,8 @@ std::vector<std::string> SplitAtCommas(std::string_view s) {
     size_t start = 0;
     while (true) {
         size_t comma = s.find(',', start);
-        parts.emplace_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        parts.emplace_back(
+            s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -210,7 +213,8 @@ std::vector<std::string> CSVDataManager::ParseCSVLine(std::string_view line) {
 
 // ---- lookups ----
 
-std::optional<std::string> CSVDataManager::GetValueByIDAndColumn(const std::string& tableName, const std::string& id,
+std::optional<std::string> CSVDataManager::GetValueByIDAndColumn(const std::string& tableName,
+                                                                 const std::string& id,
                                                                  const std::string& columnName,
                                                                  const std::string& idColumnName) {
     if (tableName.empty() || id.empty() || columnName.empty()) {
@@ -236,7 +240,8 @@ std::optional<std::string> CSVDataManager::GetValueByIDAndColumn(const std::stri
     return std::nullopt;
 }
 
-std::vector<std::string> CSVDataManager::GetAllIDs(const std::string& tableName, const std::string& idColumnName) {
+std::vector<std::string> CSVDataManager::GetAllIDs(const std::string& tableName,
+                                                   const std::string& idColumnName) {
     std::vector<std::string> ids;
     auto table = csvData.find(tableName);
     if (table == csvData.end()) {
@@ -333,7 +338,8 @@ int CSVDataManager::ParseCountRange(const std::string& text) {
 }
 
 std::optional<std::string> CSVDataManager::GetMappedValue(const std::string& keyListText,
-                                                          const std::string& valueListText, const std::string& key) {
+                                                          const std::string& valueListText,
+                                                          const std::string& key) {
     return GetMappedValue(ParseStringList(keyListText), ParseStringList(valueListText), key);
 }
 

@@ -15,7 +15,7 @@ using CSVRow = std::vector<std::pair<std::string, std::string>>;
 using CSVTable = std::vector<CSVRow>;
 
 class CSVDataManager : public Component {
-public:
+  public:
     // Empties the store, loads every table of csvTableNames and logs the count.
     void LoadAllCSVFiles();
     // Loads a further table unless it is already in the store.
@@ -31,10 +31,12 @@ public:
     static std::vector<std::string> ParseCSVLine(std::string_view line);
 
     // Lookups.
-    static std::optional<std::string> GetValueByIDAndColumn(const std::string& tableName, const std::string& id,
+    static std::optional<std::string> GetValueByIDAndColumn(const std::string& tableName,
+                                                            const std::string& id,
                                                             const std::string& columnName,
                                                             const std::string& idColumnName = "ID");
-    static std::vector<std::string> GetAllIDs(const std::string& tableName, const std::string& idColumnName = "ID");
+    static std::vector<std::string> GetAllIDs(const std::string& tableName,
+                                              const std::string& idColumnName = "ID");
 
     // Cell parsers.
     static std::vector<int> ParseList(const std::string& text);
@@ -42,10 +44,12 @@ public:
     static bool ParseRange(const std::string& text, int& min, int& max);
     static int GetRandomInRange(int min, int max);
     static int ParseCountRange(const std::string& text);
-    static std::optional<std::string> GetMappedValue(const std::string& keyListText, const std::string& valueListText,
+    static std::optional<std::string> GetMappedValue(const std::string& keyListText,
+                                                     const std::string& valueListText,
                                                      const std::string& key);
     static std::optional<std::string> GetMappedValue(const std::vector<std::string>& keys,
-                                                     const std::vector<std::string>& values, const std::string& key);
+                                                     const std::vector<std::string>& values,
+                                                     const std::string& key);
 
     // Helpers the readers of cells share: white space trimmed as the tables' writers expect
     // (ASCII and Unicode spaces), and a strict 32-bit integer parse (optional sign, digits only,
@@ -53,10 +57,10 @@ public:
     static std::string Trim(std::string_view text);
     static bool TryParseInt(std::string_view text, int& out);
 
-protected:
+  protected:
     void OnCreate() override { LoadAllCSVFiles(); }
 
-private:
+  private:
     static void LoadCSVFile(const std::string& tableName);
 
     static std::map<std::string, CSVTable> csvData;

@@ -78,7 +78,8 @@ inline int ParseKey(const std::string& key) {
 template <class T>
 void ReadValue(const Json& in, T& v) {
     if constexpr (IsIntMap<T>::value) {
-        if (!in.is_object()) throw std::runtime_error(std::string("expected an object, found ") + in.type_name());
+        if (!in.is_object())
+            throw std::runtime_error(std::string("expected an object, found ") + in.type_name());
         v.clear();
         for (auto& [key, item] : in.items()) {
             typename T::mapped_type value{};
@@ -94,7 +95,8 @@ void ReadValue(const Json& in, T& v) {
             v = std::move(value);
         }
     } else if constexpr (IsVector<T>::value) {
-        if (!in.is_array()) throw std::runtime_error(std::string("expected an array, found ") + in.type_name());
+        if (!in.is_array())
+            throw std::runtime_error(std::string("expected an array, found ") + in.type_name());
         v.clear();
         for (auto& element : in) {
             typename T::value_type value{};

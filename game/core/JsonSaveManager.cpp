@@ -59,9 +59,13 @@ void SyncDirectory(const fs::path& dir) {
 
 }  // namespace
 
-fs::path JsonSaveManager::SaveBasePath() { return Platform::DataDirectory(); }
+fs::path JsonSaveManager::SaveBasePath() {
+    return Platform::DataDirectory();
+}
 
-fs::path JsonSaveManager::PathOf(const std::string& fileName) { return SaveBasePath() / fileName; }
+fs::path JsonSaveManager::PathOf(const std::string& fileName) {
+    return SaveBasePath() / fileName;
+}
 
 void JsonSaveManager::SetBeforeReplaceHook(std::function<void(const fs::path&)> hook) {
     beforeReplaceHook() = std::move(hook);

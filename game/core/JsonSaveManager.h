@@ -18,7 +18,7 @@
 #include "engine/Log.h"
 
 class JsonSaveManager {
-public:
+  public:
     using Json = nlohmann::ordered_json;
 
     // The persistent data directory of the application.
@@ -42,7 +42,7 @@ public:
 
     // The form for records that may be absent: null is refused with its own message.
     template <class T>
-    static bool SaveData(const T* data, const std::string& fileName) {
+    static bool SaveData(T* data, const std::string& fileName) {
         if (fileName.empty()) {
             Log::Error("文件名不能为空");
             return false;
@@ -82,7 +82,7 @@ public:
     // old file. Tests use it to interrupt a save at that point; empty otherwise.
     static void SetBeforeReplaceHook(std::function<void(const std::filesystem::path& tempFile)> hook);
 
-private:
+  private:
     // Writes the text (with its byte-order mark) atomically; logs and returns false on failure.
     static bool WriteText(const std::string& fileName, const std::string& text);
     // The parsed document; logs the missing file or the read error and returns nothing.

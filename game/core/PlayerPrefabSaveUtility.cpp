@@ -17,7 +17,9 @@ nlohmann::ordered_json& PlayerPrefabSaveUtility::Store() {
     return store_;
 }
 
-void PlayerPrefabSaveUtility::Save() { JsonSaveManager::SaveData(store_, PrefsFile); }
+void PlayerPrefabSaveUtility::Save() {
+    JsonSaveManager::SaveData(store_, PrefsFile);
+}
 
 void PlayerPrefabSaveUtility::SaveInt(const std::string& key, int value) {
     Store()[key] = value;
@@ -43,6 +45,10 @@ float PlayerPrefabSaveUtility::LoadFloat(const std::string& key) {
     return it->get<float>();
 }
 
-void PlayerPrefabSaveUtility::SaveBool(const std::string& key, bool value) { SaveInt(key, value ? 1 : 0); }
+void PlayerPrefabSaveUtility::SaveBool(const std::string& key, bool value) {
+    SaveInt(key, value ? 1 : 0);
+}
 
-bool PlayerPrefabSaveUtility::LoadBool(const std::string& key) { return LoadInt(key) != 0.0f; }
+bool PlayerPrefabSaveUtility::LoadBool(const std::string& key) {
+    return LoadInt(key) != 0.0f;
+}

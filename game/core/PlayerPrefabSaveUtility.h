@@ -11,7 +11,7 @@
 #include "framework/Architecture.h"
 
 class PlayerPrefabSaveUtility : public IUtility {
-public:
+  public:
     static constexpr const char* PrefsFile = "playerPrefs.json";
 
     void SaveInt(const std::string& key, int value);
@@ -23,7 +23,7 @@ public:
     void SaveBool(const std::string& key, bool value);
     bool LoadBool(const std::string& key);
 
-private:
+  private:
     // The store of the current data directory, read from its file on first use.
     nlohmann::ordered_json& Store();
     void Save();

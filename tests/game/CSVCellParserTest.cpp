@@ -147,7 +147,7 @@ TEST(CSVCellParser, GetMappedValue) {
     };
     const Case cases[] = {
         {"{生菜,奶酪}", "{沙拉,披萨}", "奶酪", "披萨"},
-        {"{生菜,奶酪,生菜}", "{沙拉,披萨,汤}", "生菜", "沙拉"},  // first position of the key
+        {"{生菜,奶酪,生菜}", "{沙拉,披萨,汤}", "生菜", "沙拉"},       // first position of the key
         {"{茶,牛奶,草莓}", "{奶茶,草莓蛋糕}", "草莓", std::nullopt},  // value list too short
         {"{生菜}", "{沙拉}", "番茄", std::nullopt},
         {"{生菜}", "{沙拉}", "生菜 ", std::nullopt},  // exact comparison

@@ -14,7 +14,7 @@ namespace {
 
 // The fixture folder holds TaskCSV, foodImpactCSV and extraCSV, not the other two tables.
 class CSVLookup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GameObject* go = GameObject::Create("CSV");
         manager = go->AddComponent<CSVDataManager>();  // loads the tables on creation
@@ -30,7 +30,8 @@ TEST_F(CSVLookup, LoadsTheTablesWhenCreated) {
     EXPECT_TRUE(log.Has(LogLevel::Info, "[CSVDataManager] 加载成功: foodImpactCSV，共 2 行"));
     EXPECT_TRUE(log.Has(LogLevel::Error, "[CSVDataManager] 加载失败: foodItemCSV"));
     EXPECT_TRUE(log.Has(LogLevel::Error, "[CSVDataManager] 加载失败: foodMergeCSV"));
-    EXPECT_EQ(log.lines.back(), std::make_pair(LogLevel::Info, std::string("[CSVDataManager] 加载完成，共 2 个表格")));
+    EXPECT_EQ(log.lines.back(),
+              std::make_pair(LogLevel::Info, std::string("[CSVDataManager] 加载完成，共 2 个表格")));
     EXPECT_EQ(CSVDataManager::CsvData().size(), 2u);
     EXPECT_EQ(CSVDataManager::CsvData().at("foodImpactCSV")[1][2].second, "{香蕉,果汁}");
 }

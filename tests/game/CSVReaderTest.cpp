@@ -21,11 +21,11 @@ TEST(CSVReader, ParseCSVLineSplitsFieldsOutsideQuotes) {
         {"1,苹果", {"1", "苹果"}},
         {"1,\"a,b\"", {"1", "a,b"}},
         {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},
-        {"a\"b,c\"d", {"ab,cd"}},         // quotes may open and close inside a field
-        {",,", {"", "", ""}},             // n commas give n + 1 fields
+        {"a\"b,c\"d", {"ab,cd"}},  // quotes may open and close inside a field
+        {",,", {"", "", ""}},      // n commas give n + 1 fields
         {"", {""}},
-        {" a , b ", {" a ", " b "}},     // spaces stay until the row is built
-        {"\"\"", {""}},                   // an empty quoted field
+        {" a , b ", {" a ", " b "}},  // spaces stay until the row is built
+        {"\"\"", {""}},               // an empty quoted field
         {"\"{1,2}\",(3,4)", {"{1,2}", "(3", "4)"}},
         {"\"open,never closed", {"open,never closed"}},
     };
@@ -89,9 +89,17 @@ TEST(CSVReader, TrimAndStrictIntegerParse) {
         bool ok;
         int value;
     };
-    const IntCase cases[] = {{"42", true, 42},   {" -7 ", true, -7},  {"+3", true, 3},           {"03", true, 3},
-                             {"", false, 0},     {"1.5", false, 0},   {"2147483648", false, 0},  {"1e3", false, 0},
-                             {"+-1", false, 0},  {"x1", false, 0},    {"-2147483648", true, INT32_MIN}};
+    const IntCase cases[] = {{"42", true, 42},
+                             {" -7 ", true, -7},
+                             {"+3", true, 3},
+                             {"03", true, 3},
+                             {"", false, 0},
+                             {"1.5", false, 0},
+                             {"2147483648", false, 0},
+                             {"1e3", false, 0},
+                             {"+-1", false, 0},
+                             {"x1", false, 0},
+                             {"-2147483648", true, INT32_MIN}};
     for (const auto& c : cases) {
         int v = 0;
         EXPECT_EQ(CSVDataManager::TryParseInt(c.text, v), c.ok) << c.text;

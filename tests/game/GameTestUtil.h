@@ -11,7 +11,7 @@
 
 // Text assets read from a folder for the life of the object.
 class ScopedAssets {
-public:
+  public:
     explicit ScopedAssets(const std::filesystem::path& root) {
         Assets::SetProvider(std::make_unique<FolderAssetProvider>(root));
     }
@@ -22,7 +22,7 @@ public:
 
 // A random source that records the ranges asked for and answers their lower bound.
 class RecordingRandom : public IRandom {
-public:
+  public:
     explicit RecordingRandom(std::vector<std::pair<int, int>>* calls) : calls_(calls) {}
     int Range(int lo, int hi) override {
         calls_->emplace_back(lo, hi);
@@ -30,12 +30,12 @@ public:
     }
     float Value() override { return 0.0f; }
 
-private:
+  private:
     std::vector<std::pair<int, int>>* calls_;
 };
 
 class ScopedRecordingRandom {
-public:
+  public:
     ScopedRecordingRandom() { Platform::SetRandom(std::make_unique<RecordingRandom>(&calls)); }
     ~ScopedRecordingRandom() { Platform::SeedRandom(std::random_device{}()); }
     ScopedRecordingRandom(const ScopedRecordingRandom&) = delete;
@@ -45,7 +45,7 @@ public:
 
 // Saves go to a fresh directory for the life of the object.
 class ScopedDataDirectory {
-public:
+  public:
     explicit ScopedDataDirectory(std::filesystem::path dir) { Platform::SetDataDirectory(std::move(dir)); }
     // Back to the default directory.
     ~ScopedDataDirectory() { Platform::SetDataDirectory({}); }
