@@ -2,7 +2,6 @@
 // Scoped replacements of the platform services the game's data core uses.
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -37,7 +36,7 @@ class RecordingRandom : public IRandom {
 class ScopedRecordingRandom {
   public:
     ScopedRecordingRandom() { Platform::SetRandom(std::make_unique<RecordingRandom>(&calls)); }
-    ~ScopedRecordingRandom() { Platform::SeedRandom(std::random_device{}()); }
+    ~ScopedRecordingRandom() { Platform::SetRandom(nullptr); }
     ScopedRecordingRandom(const ScopedRecordingRandom&) = delete;
     ScopedRecordingRandom& operator=(const ScopedRecordingRandom&) = delete;
     std::vector<std::pair<int, int>> calls;
