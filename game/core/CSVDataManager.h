@@ -51,7 +51,7 @@ class CSVDataManager : public Component {
                                                      const std::vector<std::string>& values,
                                                      const std::string& key);
 
-    // Helpers the readers of cells share: white space trimmed as the tables' writers expect
+    // Shared by the cell readers: white space trimmed as the tables' writers expect
     // (ASCII and Unicode spaces), and a strict 32-bit integer parse (optional sign, digits only,
     // surrounding white space allowed).
     static std::string Trim(std::string_view text);
