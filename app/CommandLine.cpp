@@ -24,6 +24,7 @@ std::string UsageText() {
            "  --seed N                seed the random source (repeatable runs)\n"
            "  --autoplay              let the built-in player play (with --headless)\n"
            "  --days N                with --autoplay: stop after N days\n"
+           "  --summary               print the tables and the saved progress, then exit\n"
            "  --version               print the version and exit\n"
            "  --help                  print this text and exit\n";
 }
@@ -65,6 +66,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--summary") {
+            o.summary = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--data-dir") {

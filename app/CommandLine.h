@@ -17,6 +17,7 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     bool autoplay = false;
     int days = -1;
+    bool summary = false;
 };
 
 struct ParseResult {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Summary.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 
@@ -24,6 +25,5 @@ int main(int argc, char** argv) {
     }
     if (!cl.dataDir.empty()) Platform::SetDataDirectory(cl.dataDir);
     if (cl.seed) Platform::SeedRandom(*cl.seed);
-    Log::Info("foodstall {0}, data directory {1}", FOODSTALL_VERSION, Platform::DataDirectory().string());
-    return 0;
+    return PrintSummary();
 }

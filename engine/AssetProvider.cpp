@@ -6,6 +6,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+
+#include "engine/AudioClip.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneAsset.h"
+#include "engine/Sprite.h"
+#include "engine/Template.h"
+#include "engine/TextAsset.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +39,33 @@ std::unique_ptr<IAssetProvider>& slot() {
     return p;
 }
 
+// Loaded assets by name; a null entry remembers a missing or broken one.
+struct Caches {
+    std::map<std::string, std::unique_ptr<TextAsset>> text;
+    std::map<std::string, std::unique_ptr<Template>> templates;
+    std::map<std::string, std::unique_ptr<SceneAsset>> scenes;
+    std::map<std::string, std::unique_ptr<AudioClip>> audio;
+    std::set<std::string> templatesLoading;  // to catch a template that contains itself
+};
+
+Caches& caches() {
+    static Caches c;
+    return c;
+}
+
+std::string StripBom(std::string s) {
+    if (s.size() >= 3 && static_cast<unsigned char>(s[0]) == 0xEF && static_cast<unsigned char>(s[1]) == 0xBB &&
+        static_cast<unsigned char>(s[2]) == 0xBF)
+        s.erase(0, 3);
+    return s;
+}
+
+std::optional<std::string> ReadString(AssetKind kind, const std::string& name) {
+    auto bytes = Assets::Provider().Read(kind, name);
+    if (!bytes) return std::nullopt;
+    return StripBom(std::string(bytes->begin(), bytes->end()));
+}
+
 }  // namespace
 
 FolderAssetProvider::FolderAssetProvider(fs::path root) : root_(std::move(root)) {}
@@ -38,15 +75,19 @@ void FolderAssetProvider::Index() {
     indexed_ = true;
     std::error_code ec;
     for (auto& top : fs::directory_iterator(root_, ec)) {
-        AssetKind kind;
+        AssetKind kind = AssetKind::Text;
         if (!top.is_directory() || !KindOfFolder(top.path().filename().string(), kind)) continue;
         for (auto it = fs::recursive_directory_iterator(top.path(), ec); it != fs::recursive_directory_iterator();
              it.increment(ec)) {
             if (ec) break;
             if (!it->is_regular_file()) continue;
             const fs::path& p = it->path();
-            // Sidecar files (sprite borders and the like) are not assets of their own.
-            if (p.extension() == ".meta") continue;
+            if (p.extension() == ".md") continue;
+            if (p.extension() == ".meta") {
+                // Slicing data beside a picture, read through the provider like the picture itself.
+                if (kind == AssetKind::Sprite) files_[KindIndex(AssetKind::SpriteMeta)].emplace_back(p.stem().string(), p);
+                continue;
+            }
             files_[KindIndex(kind)].emplace_back(p.stem().string(), p);
         }
     }
@@ -99,16 +140,88 @@ IAssetProvider& Provider() {
     return *p;
 }
 
-void SetProvider(std::unique_ptr<IAssetProvider> provider) { slot() = std::move(provider); }
+void SetProvider(std::unique_ptr<IAssetProvider> provider) {
+    slot() = std::move(provider);
+    ClearCache();
+}
 
-std::optional<std::string> LoadText(const std::string& name) {
-    auto bytes = Provider().Read(AssetKind::Text, name);
-    if (!bytes) return std::nullopt;
-    std::string s(bytes->begin(), bytes->end());
-    if (s.size() >= 3 && static_cast<unsigned char>(s[0]) == 0xEF && static_cast<unsigned char>(s[1]) == 0xBB &&
-        static_cast<unsigned char>(s[2]) == 0xBF)
-        s.erase(0, 3);
-    return s;
+std::optional<std::string> LoadText(const std::string& name) { return ReadString(AssetKind::Text, name); }
+
+template <>
+const TextAsset* Load<TextAsset>(const std::string& name) {
+    auto& cache = caches().text;
+    if (auto it = cache.find(name); it != cache.end()) return it->second.get();
+    std::unique_ptr<TextAsset> asset;
+    if (auto text = ReadString(AssetKind::Text, name)) asset.reset(new TextAsset{name, std::move(*text)});
+    return (cache[name] = std::move(asset)).get();
+}
+
+template <>
+const Template* Load<Template>(const std::string& name) {
+    Caches& c = caches();
+    if (auto it = c.templates.find(name); it != c.templates.end()) return it->second.get();
+    if (c.templatesLoading.count(name)) {
+        Log::Error("templates/{0}.json: the template contains itself", name);
+        return nullptr;
+    }
+    auto text = ReadString(AssetKind::Template, name);
+    if (!text) return (c.templates[name] = nullptr).get();
+    c.templatesLoading.insert(name);
+    std::unique_ptr<Template> parsed = Template::Parse(name, *text);
+    c.templatesLoading.erase(name);
+    return (c.templates[name] = std::move(parsed)).get();
+}
+
+template <>
+const SceneAsset* Load<SceneAsset>(const std::string& name) {
+    auto& cache = caches().scenes;
+    if (auto it = cache.find(name); it != cache.end()) return it->second.get();
+    std::unique_ptr<SceneAsset> asset;
+    if (auto text = ReadString(AssetKind::Scene, name)) asset = SceneAsset::Parse(name, *text);
+    return (cache[name] = std::move(asset)).get();
+}
+
+template <>
+const Sprite* Load<Sprite>(const std::string& name) {
+    return Sprites::TryLoad(name);
+}
+
+template <>
+const AudioClip* Load<AudioClip>(const std::string& name) {
+    auto& cache = caches().audio;
+    if (auto it = cache.find(name); it != cache.end()) return it->second.get();
+    std::unique_ptr<AudioClip> clip;
+    if (auto bytes = Provider().Read(AssetKind::Audio, name)) clip.reset(new AudioClip{name, std::move(*bytes)});
+    return (cache[name] = std::move(clip)).get();
+}
+
+template <class T>
+void LoadAsync(const std::string& name, std::function<void(const T*)> done) {
+    Engine* engine = Engine::Current();
+    if (!engine) {
+        const T* asset = Load<T>(name);
+        if (done) done(asset);
+        return;
+    }
+    engine->Post([name, done = std::move(done)] {
+        const T* asset = Load<T>(name);
+        if (done) done(asset);
+    });
+}
+
+template void LoadAsync<TextAsset>(const std::string&, std::function<void(const TextAsset*)>);
+template void LoadAsync<Template>(const std::string&, std::function<void(const Template*)>);
+template void LoadAsync<SceneAsset>(const std::string&, std::function<void(const SceneAsset*)>);
+template void LoadAsync<Sprite>(const std::string&, std::function<void(const Sprite*)>);
+template void LoadAsync<AudioClip>(const std::string&, std::function<void(const AudioClip*)>);
+
+void ClearCache() {
+    // Move out first: freeing a scene frees templates it holds, which must not find the maps half-cleared.
+    Caches old;
+    std::swap(old.text, caches().text);
+    std::swap(old.templates, caches().templates);
+    std::swap(old.scenes, caches().scenes);
+    std::swap(old.audio, caches().audio);
 }
 
 }  // namespace Assets

@@ -4,12 +4,21 @@
 // same interface with bundles.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-enum class AssetKind { Text, Template, Scene, Sprite, Audio, Font };
+// SpriteMeta: the optional slicing file "<name>.meta" beside a sprite.
+enum class AssetKind { Text, Template, Scene, Sprite, Audio, Font, SpriteMeta };
+inline constexpr int kAssetKindCount = 7;
+
+struct AudioClip;
+struct Sprite;
+struct TextAsset;
+class SceneAsset;
+class Template;
 
 class IAssetProvider {
 public:
@@ -23,6 +32,7 @@ public:
 
 // Reads assets from a folder: tables/ and text/ hold text assets, templates/, scenes/, sprites/,
 // audio/ and fonts/ the others; the name is the file name without extension, in any subfolder.
+// Notes (*.md) are not assets; sprites/**/<name>.meta are the sprites' SpriteMeta assets.
 class FolderAssetProvider : public IAssetProvider {
 public:
     explicit FolderAssetProvider(std::filesystem::path root);
@@ -37,7 +47,7 @@ private:
     void Index();
     std::filesystem::path root_;
     bool indexed_ = false;
-    std::vector<std::pair<std::string, std::filesystem::path>> files_[6];
+    std::vector<std::pair<std::string, std::filesystem::path>> files_[kAssetKindCount];
 };
 
 namespace Assets {
@@ -46,9 +56,34 @@ namespace Assets {
 // source tree's assets/.
 std::filesystem::path DefaultRoot();
 IAssetProvider& Provider();
+// Also forgets every loaded text, template, scene and audio clip (ClearCache).
 void SetProvider(std::unique_ptr<IAssetProvider> provider);
 
 // A text asset (UTF-8; a byte-order mark is dropped), or nothing.
 std::optional<std::string> LoadText(const std::string& name);
+
+// Typed assets by name: TextAsset, Template, SceneAsset, Sprite, AudioClip. Each name is loaded
+// once and kept, so loading it again gives the same object (the object pool keys on templates).
+// Null when the asset is missing or broken; broken ones log what is wrong.
+template <class T>
+const T* Load(const std::string& name);
+template <>
+const TextAsset* Load<TextAsset>(const std::string& name);
+template <>
+const Template* Load<Template>(const std::string& name);
+template <>
+const SceneAsset* Load<SceneAsset>(const std::string& name);
+template <>
+const Sprite* Load<Sprite>(const std::string& name);
+template <>
+const AudioClip* Load<AudioClip>(const std::string& name);
+
+// The same, completing on a later frame on the main thread (at once when no Engine exists).
+template <class T>
+void LoadAsync(const std::string& name, std::function<void(const T*)> done);
+
+// Forgets loaded texts, templates, scenes and audio clips; pointers to them dangle afterwards.
+// Sprites stay: drawn pictures point at them.
+void ClearCache();
 
 }  // namespace Assets

@@ -2,6 +2,8 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/RoutineScheduler.h"
 
 Component::~Component() = default;
 
@@ -52,4 +54,28 @@ void Component::CallDestroy() {
     CallDisable();
     if (awoken_) OnDestroy();
     if (Engine* e = Engine::Current()) e->NotifyStopped(this);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    Engine* e = Engine::Current();
+    if (!e || !isActiveAndEnabled()) {
+        // Nothing would ever stop it: an inactive owner sends no disable notification.
+        Log::Error("Cannot start a routine on {0} ({1}): it is not active and enabled",
+                   gameObject_ ? gameObject_->name() : std::string("?"), typeName_);
+        return {};
+    }
+    return e->routines().Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    if (Engine* e = Engine::Current()) e->routines().Stop(this, handle);
+}
+
+void Component::StopAllRoutines() {
+    if (Engine* e = Engine::Current()) e->routines().StopAll(this);
+}
+
+bool Component::IsRoutineRunning(RoutineHandle handle) const {
+    Engine* e = Engine::Current();
+    return e && e->routines().IsRunning(handle);
 }

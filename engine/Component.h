@@ -3,6 +3,7 @@
 // OnCreate (once, when its object is first active), OnEnable, OnStart (before its first frame),
 // OnFrame (every frame), OnFixedStep, OnLateFrame (after every OnFrame), OnDisable, OnDestroy.
 #include "engine/Object.h"
+#include "engine/Routine.h"
 
 #include <string>
 
@@ -32,6 +33,15 @@ public:
     virtual void BindFields(FieldBinder&) {}
     // The registry name (set when created through the registry or by AddComponent<T>).
     const std::string& TypeName() const { return typeName_; }
+
+    // Runs the routine's body up to its first suspension, then once per frame as it asks (see
+    // Routine.h). It belongs to this component and stops when the component is disabled or
+    // destroyed. Refused (an error line, an empty handle) unless the component is active and enabled.
+    RoutineHandle StartRoutine(Routine routine);
+    // Stops a routine this component started; nothing for others or finished ones.
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    bool IsRoutineRunning(RoutineHandle handle) const;
 
 protected:
     virtual void OnCreate() {}

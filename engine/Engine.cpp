@@ -2,6 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/Scene.h"
 
 #include <algorithm>
@@ -15,13 +16,27 @@ Engine::Engine() : persistent_(std::make_unique<Scene>("Persistent")) {
     g_current = this;
     persistent_->survivesLoads_ = true;
     active_ = &CreateScene("Untitled");
+    routines_ = std::make_unique<RoutineScheduler>(*this);
 }
 
 Engine::~Engine() {
+    // A listener may remove itself or others while being told.
+    while (!shutdownListeners_.empty()) {
+        auto fn = std::move(shutdownListeners_.front().second);
+        shutdownListeners_.erase(shutdownListeners_.begin());
+        if (fn) fn();
+    }
     // Objects are freed without lifecycle calls, except OnDisable/OnDestroy so that components
     // can let go of what they registered elsewhere.
     ForEachRoot([](GameObject* g) { g->MarkDestroying(); });
     ForEachRoot([](GameObject* g) { g->RunDestroyCallbacks(); });
+    routines_.reset();
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(postedMutex_);
+        dropped.swap(posted_);
+    }
+    dropped.clear();
     scenes_.clear();
     persistent_.reset();
     // A service freed here may still ask for another one; take them out one by one.
@@ -44,20 +59,32 @@ void Engine::Step(float dt) {
     ++frameCount_;
     inFrame_ = true;
 
+    std::vector<std::function<void()>> posted;
+    {
+        std::lock_guard lock(postedMutex_);
+        posted.swap(posted_);
+    }
+    for (auto& fn : posted) fn();  // work posted now waits for the next frame
+
     RunHooks(FramePhase::Input);
+
+    // Components added during this frame wait for the next one.
+    std::size_t n = components_.size();
+    // OnStart comes before a component's first fixed step as well as its first OnFrame.
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->isActiveAndEnabled()) c->CallStart();
+    }
 
     fixedAccumulator_ += deltaTime_;
     while (fixedAccumulator_ >= fixedDeltaTime_) {
         fixedAccumulator_ -= fixedDeltaTime_;
-        std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
             if (c && c->started_ && c->isActiveAndEnabled()) c->OnFixedStep();
         }
     }
 
-    // Components added during this loop wait for the next frame.
-    std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
         if (!c || !c->isActiveAndEnabled()) continue;
@@ -68,6 +95,7 @@ void Engine::Step(float dt) {
         c->OnFrame();
     }
 
+    routines_->ResumeDue();
     RunHooks(FramePhase::AfterUpdate);
     RunHooks(FramePhase::Tweens);
 
@@ -97,6 +125,12 @@ int Engine::AddHook(FramePhase phase, std::function<void()> fn) {
     int id = nextHookId_++;
     hooks_.push_back({id, phase, std::move(fn)});
     return id;
+}
+
+void Engine::Post(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(fn));
 }
 
 void Engine::RemoveHook(int id) {
@@ -180,6 +214,16 @@ void Engine::RemoveComponentStoppedListener(int id) {
 
 void Engine::NotifyStopped(Component* c) {
     for (std::size_t i = 0; i < stoppedListeners_.size(); ++i) stoppedListeners_[i].second(c);
+}
+
+int Engine::AddShutdownListener(std::function<void()> fn) {
+    int id = nextListenerId_++;
+    shutdownListeners_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Engine::RemoveShutdownListener(int id) {
+    std::erase_if(shutdownListeners_, [id](auto& p) { return p.first == id; });
 }
 
 void Engine::RegisterComponent(Component* c) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -15,12 +16,13 @@
 
 class Component;
 class GameObject;
+class RoutineScheduler;
 class Scene;
 
 // When in the frame a hook runs.
 enum class FramePhase {
-    Input,        // before any OnFrame: pointer and key events are delivered
-    AfterUpdate,  // after every OnFrame: routines resume here
+    Input,        // before any OnFrame: pointer and key events are delivered (posted work runs first)
+    AfterUpdate,  // after every OnFrame: routines resume here, before these hooks
     Tweens,       // after routines: tweens advance
     AfterLate,    // after every OnLateFrame: layout and rendering
     EndOfFrame,   // after destroyed objects have been freed
@@ -64,6 +66,11 @@ public:
 
     int AddHook(FramePhase phase, std::function<void()> fn);
     void RemoveHook(int id);
+    // Runs fn on the main thread at the start of the next frame (before the Input hooks).
+    // Safe to call from any thread; this is how asynchronous work reports back.
+    void Post(std::function<void()> fn);
+
+    RoutineScheduler& routines() { return *routines_; }
 
     // Scenes. A new object without parent joins the active scene.
     Scene& CreateScene(const std::string& name);
@@ -87,6 +94,11 @@ public:
     int AddComponentStoppedListener(std::function<void(Component*)> fn);
     void RemoveComponentStoppedListener(int id);
     void NotifyStopped(Component* c);
+
+    // Told first thing when the engine is destroyed, while every object still exists, so that
+    // services driven by its hooks (tweens, routines) can let go of it.
+    int AddShutdownListener(std::function<void()> fn);
+    void RemoveShutdownListener(int id);
 
     // Frees the objects destroyed so far (the end-of-frame step); safe outside a frame.
     void FlushDestroyed();
@@ -122,6 +134,8 @@ private:
 
     std::vector<Hook> hooks_;
     int nextHookId_ = 1;
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
 
     std::unique_ptr<Scene> persistent_;
     std::vector<std::unique_ptr<Scene>> scenes_;
@@ -129,11 +143,13 @@ private:
     std::vector<std::pair<int, std::function<void(const std::string&)>>> sceneUnloaded_;
     int nextListenerId_ = 1;
     std::vector<std::pair<int, std::function<void(Component*)>>> stoppedListeners_;
+    std::vector<std::pair<int, std::function<void()>>> shutdownListeners_;
 
     std::vector<Component*> components_;  // creation order; null where one was freed
     bool componentsHaveHoles_ = false;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
+    std::unique_ptr<RoutineScheduler> routines_;
     Engine* previous_ = nullptr;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
 };

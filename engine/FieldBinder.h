@@ -13,8 +13,10 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 
@@ -56,9 +58,12 @@ public:
     virtual void SpriteValue(const char* name, const Sprite*& v) = 0;
     virtual void SpriteList(const char* name, std::vector<const Sprite*>& v) = 0;
     virtual void AudioValue(const char* name, const AudioClip*& v) = 0;
-    // A path to an object of the same template; assign is called with the object once resolved.
-    virtual void ObjectPath(const char* name, std::function<void(GameObject*)> assign) = 0;
-    virtual void ObjectPathList(const char* name, std::function<void(const std::vector<GameObject*>&)> assign) = 0;
+    // A path to an object of the same template; assign is called with the object once the whole
+    // copy exists and answers false when the object lacks the component the field needs
+    // (typeName, for the message). Lists answer the index of the first such entry, or -1.
+    virtual void ObjectPath(const char* name, const std::string& typeName, std::function<bool(GameObject*)> assign) = 0;
+    virtual void ObjectPathList(const char* name, const std::string& typeName,
+                                std::function<int(const std::vector<GameObject*>&)> assign) = 0;
 
     void Field(const char* n, bool& v) { Bool(n, v); }
     void Field(const char* n, int& v) { Int(n, v); }
@@ -84,19 +89,31 @@ public:
     // Ref<GameObject> or Ref<SomeComponent>: the component of that type on the object at the path.
     template <class T>
     void Field(const char* n, Ref<T>& v) {
-        ObjectPath(n, [&v](GameObject* go) { v = Resolve<T>(go); });
+        ObjectPath(n, TypeName<T>(), [&v](GameObject* go) {
+            v = Resolve<T>(go);
+            return !go || v.get();
+        });
     }
     template <class T>
     void Field(const char* n, std::vector<Ref<T>>& v) {
-        ObjectPathList(n, [&v](const std::vector<GameObject*>& gos) {
+        ObjectPathList(n, TypeName<T>(), [&v](const std::vector<GameObject*>& gos) {
             v.clear();
-            for (GameObject* g : gos) v.push_back(Resolve<T>(g));
+            int missing = -1;
+            for (GameObject* g : gos) {
+                v.push_back(Resolve<T>(g));
+                if (g && !v.back().get() && missing < 0) missing = static_cast<int>(v.size()) - 1;
+            }
+            return missing;
         });
     }
 
 private:
     template <class T>
     static T* Resolve(GameObject* go);
+    template <class T>
+    static std::string TypeName() {
+        return ComponentRegistry::NameOf(std::type_index(typeid(T)));
+    }
 };
 
 #include "engine/GameObject.h"

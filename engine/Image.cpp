@@ -165,7 +165,7 @@ void Image::GenerateFilledSprite(VertexHelper& vh) const {
 void Image::BindFields(FieldBinder& b) {
     Graphic::BindFields(b);
     b.Field("sprite", sprite_);
-    b.Field("type", type_);
+    b.Field("imageType", type_);  // "type" names the component in templates
     b.Field("fillMethod", fillMethod_);
     b.Field("fillOrigin", fillOrigin_);
     b.Field("fillAmount", fillAmount_);

@@ -49,11 +49,15 @@ std::filesystem::path& dataDirSlot() {
 namespace Platform {
 
 IRandom& Random() { return *randomSlot(); }
-void SetRandom(std::unique_ptr<IRandom> random) { randomSlot() = std::move(random); }
+void SetRandom(std::unique_ptr<IRandom> random) {
+    randomSlot() = random ? std::move(random) : std::make_unique<MersenneRandom>(std::random_device{}());
+}
 void SeedRandom(uint64_t seed) { randomSlot() = std::make_unique<MersenneRandom>(seed); }
 
 IClock& Clock() { return *clockSlot(); }
-void SetClock(std::unique_ptr<IClock> clock) { clockSlot() = std::move(clock); }
+void SetClock(std::unique_ptr<IClock> clock) {
+    clockSlot() = clock ? std::move(clock) : std::make_unique<SystemClock>();
+}
 
 std::filesystem::path DataDirectory() {
     auto& p = dataDirSlot();

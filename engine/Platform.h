@@ -28,11 +28,13 @@ public:
 namespace Platform {
 
 IRandom& Random();
+// Null puts back an unseeded source.
 void SetRandom(std::unique_ptr<IRandom> random);
 // Replaces the random source by a seeded one (the --seed option).
 void SeedRandom(uint64_t seed);
 
 IClock& Clock();
+// Null puts back the system clock.
 void SetClock(std::unique_ptr<IClock> clock);
 
 // Where saves live: set by --data-dir, else $FOODSTALL_DATA_DIR, else $XDG_DATA_HOME/foodstall,

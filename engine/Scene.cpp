@@ -2,4 +2,5 @@
 
 #include "engine/GameObject.h"
 
+Scene::Scene(std::string name) : name_(std::move(name)) {}
 Scene::~Scene() = default;

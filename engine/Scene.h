@@ -8,7 +8,8 @@ class GameObject;
 
 class Scene {
 public:
-    explicit Scene(std::string name) : name_(std::move(name)) {}
+    // Out of line: the members need GameObject complete, and Engine.h users need not include it.
+    explicit Scene(std::string name);
     ~Scene();
     const std::string& name() const { return name_; }
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }

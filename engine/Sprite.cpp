@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -53,26 +54,17 @@ std::unique_ptr<Sprite> Decode(const std::string& name, std::string& error) {
     s->height = rgba->h;
     s->surface = rgba;
     s->textureId = Textures::NextId();
-    // Optional slicing data lives in a text asset "<name>.meta" beside the picture.
-    if (auto* folder = dynamic_cast<FolderAssetProvider*>(&assets)) {
-        auto path = folder->PathOf(AssetKind::Sprite, name);
-        path.replace_extension(".meta");
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            std::string text;
-            char buf[512];
-            std::size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-            std::fclose(f);
-            auto meta = nlohmann::json::parse(text, nullptr, false);
-            if (meta.is_discarded()) {
-                Log::Warning("Sprite {0}: unreadable .meta file, ignored", name);
-            } else {
-                if (meta.contains("border") && meta["border"].is_array() && meta["border"].size() == 4) {
-                    auto& b = meta["border"];
-                    s->border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
-                }
-                if (meta.contains("ppu") && meta["ppu"].is_number()) s->pixelsPerUnit = meta["ppu"].get<float>();
+    // Optional slicing data lives in "<name>.meta" beside the picture.
+    if (auto metaBytes = assets.Read(AssetKind::SpriteMeta, name)) {
+        auto meta = nlohmann::json::parse(metaBytes->begin(), metaBytes->end(), nullptr, false);
+        if (meta.is_discarded()) {
+            Log::Warning("Sprite {0}: unreadable .meta file, ignored", name);
+        } else {
+            const nlohmann::json b = meta.is_object() ? meta.value("border", nlohmann::json()) : nlohmann::json();
+            if (b.is_array() && b.size() == 4 && std::all_of(b.begin(), b.end(), [](auto& v) { return v.is_number(); })) {
+                s->border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
             }
+            if (meta.is_object() && meta.contains("ppu") && meta["ppu"].is_number()) s->pixelsPerUnit = meta["ppu"].get<float>();
         }
     }
     return s;

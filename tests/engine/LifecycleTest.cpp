@@ -28,6 +28,7 @@ protected:
         Record(label + ".OnFrame");
         if (onUpdate) onUpdate(this);
     }
+    void OnFixedStep() override { Record(label + ".OnFixedStep"); }
     void OnLateFrame() override { Record(label + ".OnLateFrame"); }
     void OnDisable() override { Record(label + ".OnDisable"); }
     void OnDestroy() override { Record(label + ".OnDestroy"); }
@@ -56,6 +57,14 @@ TEST_F(LifecycleTest, CreatedThenEnabledThenStartedBeforeFirstFrame) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a.OnCreate", "a.OnEnable"}));
     engine.Step(0.016f);
     EXPECT_EQ(calls, (std::vector<std::string>{"a.OnCreate", "a.OnEnable", "a.OnStart", "a.OnFrame", "a.OnLateFrame"}));
+}
+
+TEST_F(LifecycleTest, FirstFixedStepComesAfterStart) {
+    engine.SetFixedDeltaTime(0.02f);
+    Add(GameObject::Create("a"), "a");
+    calls.clear();
+    engine.Step(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnStart", "a.OnFixedStep", "a.OnFrame", "a.OnLateFrame"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectWaitsForActivationBeforeCreate) {
@@ -98,8 +107,10 @@ TEST_F(LifecycleTest, DestroyDuringFrameTakesEffectAtEndOfFrame) {
     ra->onUpdate = [&](Recorder*) { GameObject::Destroy(refB.get()); };
     calls.clear();
     engine.Step(0.016f);
-    // b is created after a, so its OnFrame would come later in the frame: it must be skipped.
-    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnStart", "a.OnFrame", "a.OnLateFrame", "b.OnDisable", "b.OnDestroy"}));
+    // Every OnStart comes before the frame's first OnFrame; b's OnFrame would come after a's, so
+    // it is skipped.
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnStart", "b.OnStart", "a.OnFrame", "a.OnLateFrame", "b.OnDisable",
+                                             "b.OnDestroy"}));
     EXPECT_EQ(refB.get(), nullptr);
 }
 

@@ -35,8 +35,11 @@ public:
     void SpriteValue(const char* n, const Sprite*&) override { names.insert(n); }
     void SpriteList(const char* n, std::vector<const Sprite*>&) override { names.insert(n); }
     void AudioValue(const char* n, const AudioClip*&) override { names.insert(n); }
-    void ObjectPath(const char* n, std::function<void(GameObject*)>) override { names.insert(n); }
-    void ObjectPathList(const char* n, std::function<void(const std::vector<GameObject*>&)>) override {
+    void ObjectPath(const char* n, const std::string&, std::function<bool(GameObject*)>) override {
+        names.insert(n);
+    }
+    void ObjectPathList(const char* n, const std::string&,
+                        std::function<int(const std::vector<GameObject*>&)>) override {
         names.insert(n);
     }
 };
@@ -50,8 +53,8 @@ TEST(UiComponentsTest, EveryUiComponentIsMadeByNameAndBindsItsTemplateFields) {
     } cases[] = {
         {"Canvas", {"referenceResolution", "sortingOrder"}},
         {"Image",
-         {"color", "raycastTarget", "sprite", "type", "fillMethod", "fillOrigin", "fillAmount", "fillCenter",
-          "preserveAspect"}},
+         {"color", "raycastTarget", "sprite", "imageType", "fillMethod", "fillOrigin", "fillAmount",
+          "fillCenter", "preserveAspect"}},
         {"Text",
          {"color", "text", "fontSize", "alignment", "horizontalOverflow", "lineSpacing", "richText", "effect",
           "effectColor", "effectDistance"}},

@@ -1,0 +1,12 @@
+#include "game/core/GameComponents.h"
+
+#include "engine/ComponentRegistry.h"
+#include "framework/UnRegisterTriggers.h"
+#include "game/core/CSVDataManager.h"
+#include "services/ServiceComponents.h"
+
+void RegisterGameComponents() {
+    RegisterServiceComponents();
+    RegisterFrameworkComponents();
+    ComponentRegistry::Register<CSVDataManager>("CSVDataManager");
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Makes every component of the game known to the registry (templates name them); idempotent.
+void RegisterGameComponents();

@@ -1,0 +1,3 @@
+#pragma once
+// Sent once the game's services, architecture and UI root are up.
+struct StartUpCompletedEvent {};

@@ -1,0 +1,16 @@
+#include "services/ServiceComponents.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/CoreComponents.h"
+#include "services/PublicMono.h"
+#include "services/ResourcesManager.h"
+#include "services/ScenesManager.h"
+#include "services/Timer.h"
+
+void RegisterServiceComponents() {
+    RegisterCoreComponents();
+    ComponentRegistry::Register<Timer>("Timer");
+    ComponentRegistry::Register<PublicMono>("PublicMono");
+    ComponentRegistry::Register<ResourcesManager>("ResourcesManager");
+    ComponentRegistry::Register<ScenesManager>("ScenesManager");
+}
