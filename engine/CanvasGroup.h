@@ -7,7 +7,7 @@
 #include "engine/Math.h"
 
 class CanvasGroup : public Component {
-public:
+  public:
     float alpha() const { return alpha_; }
     void SetAlpha(float a) { alpha_ = Mathf::Clamp01(a); }
     bool interactable() const { return interactable_; }
@@ -21,7 +21,7 @@ public:
         b.Field("blocksRaycasts", blocksRaycasts_);
     }
 
-private:
+  private:
     float alpha_ = 1;
     bool interactable_ = true;
     bool blocksRaycasts_ = true;

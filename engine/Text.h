@@ -9,7 +9,7 @@
 #include "engine/Math.h"
 
 class Text : public Component {
-public:
+  public:
     const std::string& text() const { return text_; }
     void SetText(std::string t) { text_ = std::move(t); }
     Color color() const { return color_; }
@@ -20,7 +20,7 @@ public:
         b.Field("text", text_);
     }
 
-private:
+  private:
     std::string text_;
     Color color_ = Color::white();
 };

@@ -54,7 +54,8 @@ bool FoodImpactSystem::CanImpact(const std::string& sourceFoodName, const std::s
     }
     for (auto& [id, impact] : ImpactDic->ImpactDict) {
         if (impact.food != sourceFoodName) continue;
-        if (std::find(impact.impactList.begin(), impact.impactList.end(), targetFoodName) != impact.impactList.end())
+        if (std::find(impact.impactList.begin(), impact.impactList.end(), targetFoodName) !=
+            impact.impactList.end())
             return true;
     }
     return false;
@@ -104,7 +105,8 @@ int FoodImpactSystem::CalculateFinalGold(int gridIndex) {
     else
         c = n;
     int64_t a = piece.AddEffect >= 1 ? int64_t{b} + SaturatingProduct(c, piece.AddEffect) : 0;
-    int64_t p = piece.MultiplyEffect >= 1 ? SaturatingProduct(SaturatingProduct(b, c), piece.MultiplyEffect) : 0;
+    int64_t p =
+        piece.MultiplyEffect >= 1 ? SaturatingProduct(SaturatingProduct(b, c), piece.MultiplyEffect) : 0;
     int64_t total = a + p;
     return static_cast<int>(
         std::clamp<int64_t>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));

@@ -12,7 +12,7 @@
 class FoodItemSystem;
 
 class FoodImpactSystem : public AbstractSystem {
-public:
+  public:
     std::optional<FoodImpactDic> ImpactDic;
 
     // Fetched on first use: it is registered after this system.
@@ -27,10 +27,10 @@ public:
     int CalculateFinalGold(int gridIndex);
     std::map<int, int> CalculateAllFinalGold();
 
-protected:
+  protected:
     void OnInit() override { LoadCsvToImpactDic(); }
 
-private:
+  private:
     void LoadCsvToImpactDic();
 
     FoodItemSystem* _foodItemSystem = nullptr;

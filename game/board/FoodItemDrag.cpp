@@ -78,11 +78,15 @@ void FoodItemDrag::UpdateAllTimerDisplay() {
     UpdateSelfDestroyTimerDisplay();
     UpdateSelfMadeTimerDisplay();
 }
-void FoodItemDrag::UpdateDelayTimerDisplay() { ShowTimer(delayTimerText.get(), delayOut > 0, delayTimer); }
+void FoodItemDrag::UpdateDelayTimerDisplay() {
+    ShowTimer(delayTimerText.get(), delayOut > 0, delayTimer);
+}
 void FoodItemDrag::UpdateSelfDestroyTimerDisplay() {
     ShowTimer(selfDestroyTimerText.get(), selfDestroyPro > 0, selfDestroyTimer);
 }
-void FoodItemDrag::UpdateSelfMadeTimerDisplay() { ShowTimer(selfMadeTimerText.get(), selfMadePro > 0, selfMadeTimer); }
+void FoodItemDrag::UpdateSelfMadeTimerDisplay() {
+    ShowTimer(selfMadeTimerText.get(), selfMadePro > 0, selfMadeTimer);
+}
 
 void FoodItemDrag::UpdateAllTimerDisplayWithColor(float duration) {
     UpdateDelayTimerDisplayWithColor(duration);
@@ -90,7 +94,8 @@ void FoodItemDrag::UpdateAllTimerDisplayWithColor(float duration) {
     UpdateSelfMadeTimerDisplayWithColor(duration);
 }
 void FoodItemDrag::UpdateDelayTimerDisplayWithColor(float duration) {
-    if (ShowTimer(delayTimerText.get(), delayOut > 0, delayTimer)) PlayTextColorAnimation(delayTimerText, duration);
+    if (ShowTimer(delayTimerText.get(), delayOut > 0, delayTimer))
+        PlayTextColorAnimation(delayTimerText, duration);
 }
 void FoodItemDrag::UpdateSelfDestroyTimerDisplayWithColor(float duration) {
     if (ShowTimer(selfDestroyTimerText.get(), selfDestroyPro > 0, selfDestroyTimer))
@@ -139,7 +144,9 @@ void FoodItemDrag::OnBeginDrag(PointerEventData&) {}
 void FoodItemDrag::OnDrag(PointerEventData&) {}
 void FoodItemDrag::OnEndDrag(PointerEventData&) {}
 
-void FoodItemDrag::SetPosition(Vector2 position) { StartRoutine(Move(position)); }
+void FoodItemDrag::SetPosition(Vector2 position) {
+    StartRoutine(Move(position));
+}
 
 Routine FoodItemDrag::Move(Vector2 position) {
     constexpr float duration = 0.3f;

@@ -18,7 +18,7 @@ struct FoodInstance;
 struct PointerEventData;
 
 class FoodItemDrag : public Component, public GameController {
-public:
+  public:
     // One switch for all pieces, set by the main view's operate switch.
     static inline bool CanDrag = false;
 
@@ -74,10 +74,10 @@ public:
     // Whether the piece receives pointer input (its canvas group blocks rays).
     void SetRaycastEnabled(bool enabled);
 
-protected:
+  protected:
     void OnCreate() override;
 
-private:
+  private:
     void PlayTextColorAnimation(Text* text, float duration);
     Routine Move(Vector2 position);
 

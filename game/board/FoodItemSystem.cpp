@@ -62,7 +62,8 @@ void FoodItemSystem::AddInitialInstances() {
 }
 
 void FoodItemSystem::LoadOrInitInstanceDic() {
-    std::optional<FoodInstanceDic> loaded = JsonSaveManager::LoadData<FoodInstanceDic>(FileName::FoodInstanceData);
+    std::optional<FoodInstanceDic> loaded =
+        JsonSaveManager::LoadData<FoodInstanceDic>(FileName::FoodInstanceData);
     if (loaded && !loaded->InstanceDict.empty()) {
         InstanceDic = std::move(*loaded);
         FixInstanceData();
@@ -80,7 +81,8 @@ void FoodItemSystem::FixInstanceData() {
     for (auto& [id, inst] : InstanceDic.InstanceDict) {
         if (!inst.inBag) {
             inst.inBag = true;
-            Log::Info("[FoodItemSystem] 修复实例 inBag: {0} (instanceId: {1})", inst.itemName, inst.instanceId);
+            Log::Info("[FoodItemSystem] 修复实例 inBag: {0} (instanceId: {1})", inst.itemName,
+                      inst.instanceId);
             changed = true;
         }
         const FoodItem* t = GetFoodTemplate(inst.templateId);
@@ -124,11 +126,11 @@ void FoodItemSystem::InitLevelConfigFromCSV() {
         p.TargetGold.SetValue(target);
         p.IsFirstLoadLevel.SetValue(false);
         p.SavePlayerData();
-        Log::Info("[FoodItemSystem] 首次加载关卡，初始化配置: 关卡={0}, 天数={1}, 目标金币={2}", p.CurrentLevel.Value(),
-                  days, target);
+        Log::Info("[FoodItemSystem] 首次加载关卡，初始化配置: 关卡={0}, 天数={1}, 目标金币={2}",
+                  p.CurrentLevel.Value(), days, target);
     } else {
-        Log::Info("[FoodItemSystem] 加载存档配置: 关卡={0}, 剩余天数={1}, 目标金币={2}", p.CurrentLevel.Value(),
-                  p.RemainingRounds.Value(), p.TargetGold.Value());
+        Log::Info("[FoodItemSystem] 加载存档配置: 关卡={0}, 剩余天数={1}, 目标金币={2}",
+                  p.CurrentLevel.Value(), p.RemainingRounds.Value(), p.TargetGold.Value());
     }
 }
 
@@ -147,7 +149,8 @@ std::optional<std::pair<int, int>> ReadLevelRow(const std::string& id) {
 }
 
 int ClampToInt(int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -184,7 +187,9 @@ int FoodItemSystem::AddFoodInstance(int templateId) {
     return id;
 }
 
-void FoodItemSystem::SaveInstanceDic() { JsonSaveManager::SaveData(InstanceDic, FileName::FoodInstanceData); }
+void FoodItemSystem::SaveInstanceDic() {
+    JsonSaveManager::SaveData(InstanceDic, FileName::FoodInstanceData);
+}
 
 bool FoodItemSystem::RemoveFoodInstance(int instanceId) {
     if (InstanceDic.InstanceDict.erase(instanceId) == 0) return false;
@@ -234,7 +239,8 @@ std::map<int, std::vector<FoodItemSystem::BagFoodData>> FoodItemSystem::GetBagFo
     std::map<int, std::vector<BagFoodData>> result{{1, {}}, {2, {}}, {3, {}}};
     std::vector<std::pair<int, int>> counts;  // (templateId, count) in order of first appearance
     for (auto& [id, inst] : InstanceDic.InstanceDict) {
-        auto it = std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == inst.templateId; });
+        auto it =
+            std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == inst.templateId; });
         if (it == counts.end())
             counts.emplace_back(inst.templateId, 1);
         else
@@ -248,7 +254,9 @@ std::map<int, std::vector<FoodItemSystem::BagFoodData>> FoodItemSystem::GetBagFo
     return result;
 }
 
-void FoodItemSystem::ClearAllInstancesPublic() { ClearAllInstances(); }
+void FoodItemSystem::ClearAllInstancesPublic() {
+    ClearAllInstances();
+}
 
 void FoodItemSystem::ClearAllInstances() {
     InstanceDic.InstanceDict.clear();
@@ -266,8 +274,8 @@ void FoodItemSystem::PrintAllInstances() const {
     Log::Info("====== 所有食物实例 ======");
     int inBagCount = 0;
     for (auto& [id, inst] : InstanceDic.InstanceDict) {
-        Log::Info("实例ID:{0} | 模板:{1} | 名称:{2} | inBag:{3}", inst.instanceId, inst.templateId, inst.itemName,
-                  inst.inBag);
+        Log::Info("实例ID:{0} | 模板:{1} | 名称:{2} | inBag:{3}", inst.instanceId, inst.templateId,
+                  inst.itemName, inst.inBag);
         if (inst.inBag) ++inBagCount;
     }
     Log::Info("总数: {0}, inBag=true: {1}", InstanceDic.InstanceDict.size(), inBagCount);
@@ -344,7 +352,8 @@ void FoodItemSystem::RecycleRewardGold(int gridIndex) {
                                         [&](const Ref<RewardGold>& r) { return r.SameAs(label); }),
                          RewardGoldList.end());
     if (label)
-        PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::rewardGold), label->gameObject());
+        PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::rewardGold),
+                                        label->gameObject());
 }
 
 void FoodItemSystem::DropGold(float interval) {

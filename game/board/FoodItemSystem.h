@@ -27,7 +27,7 @@ class PlayerModel;
 class FoodImpactSystem;
 
 class FoodItemSystem : public AbstractSystem {
-public:
+  public:
     using BagFoodData = ::BagFoodData;
 
     static constexpr int gridCnt = 20;
@@ -42,11 +42,11 @@ public:
     std::map<int, FoodItem> TemplateDic;
     std::map<int, bool> TemplateInitialInBag;
     FoodInstanceDic InstanceDic;
-    std::map<int, int> CurrentRoundFood;              // plate -> instance id
-    std::map<int, Ref<FoodItemDrag>> FoodItemDrags;   // plate -> board piece
-    std::map<int, Ref<RewardGold>> RewardGoldDict;    // plate -> gold label
-    std::map<int, FoodGrid> gridDict;                 // plate -> position
-    std::vector<Ref<RewardGold>> RewardGoldList;      // labels of the day, in creation order
+    std::map<int, int> CurrentRoundFood;             // plate -> instance id
+    std::map<int, Ref<FoodItemDrag>> FoodItemDrags;  // plate -> board piece
+    std::map<int, Ref<RewardGold>> RewardGoldDict;   // plate -> gold label
+    std::map<int, FoodGrid> gridDict;                // plate -> position
+    std::vector<Ref<RewardGold>> RewardGoldList;     // labels of the day, in creation order
     std::unique_ptr<FsmManager> fsmManager;
     UIModel* uiModel = nullptr;
     FoodImpactSystem* foodImpactSystem = nullptr;
@@ -88,10 +88,10 @@ public:
     // playable day; until then it does nothing.
     void StartSettlement();
 
-protected:
+  protected:
     void OnInit() override;
 
-private:
+  private:
     void LoadTemplateFromCsv();
     void LoadOrInitInstanceDic();
     void FixInstanceData();

@@ -61,11 +61,13 @@ FoodItemSystem* FoodMergeSystem::GetFoodItemSystem() {
     return foodItemSystem;
 }
 
-std::optional<std::string> FoodMergeSystem::GetMergeResult(const std::string& food1, const std::string& food2) const {
+std::optional<std::string> FoodMergeSystem::GetMergeResult(const std::string& food1,
+                                                           const std::string& food2) const {
     if (!MergeDic) return std::nullopt;
     for (auto& [id, merge] : MergeDic->MergeDict) {
         if (merge.food != food1) continue;
-        if (auto result = CSVDataManager::GetMappedValue(merge.mergeList, merge.mergeResult, food2)) return result;
+        if (auto result = CSVDataManager::GetMappedValue(merge.mergeList, merge.mergeResult, food2))
+            return result;
     }
     return std::nullopt;
 }
@@ -110,9 +112,11 @@ int FoodMergeSystem::ExecuteSameMerge(const FoodInstance& instance1, const FoodI
     items->RemoveFoodInstance(instance1.instanceId);
     items->RemoveFoodInstance(instance2.instanceId);
     items->SaveInstanceDic();
-    Log::Info("[融合] 相同融合: {0} + {1} = {2} (等级{3}, 基础产出:{4}, 延迟产出:{5}, 自销毁产出:{6}, 自生产数量:{7})",
-              instance1.itemName, instance2.itemName, result.itemName, result.mergeLevel, result.baseOut,
-              result.delayOut, result.selfDestroyOut, result.selfMadeFoodCount);
+    Log::Info(
+        "[融合] 相同融合: {0} + {1} = {2} (等级{3}, 基础产出:{4}, 延迟产出:{5}, 自销毁产出:{6}, "
+        "自生产数量:{7})",
+        instance1.itemName, instance2.itemName, result.itemName, result.mergeLevel, result.baseOut,
+        result.delayOut, result.selfDestroyOut, result.selfMadeFoodCount);
     return newId;
 }
 
@@ -137,7 +141,8 @@ int FoodMergeSystem::ExecuteDifferentMerge(const FoodInstance& instance1, const 
 std::string FoodMergeSystem::DoubleStringValue(const std::string& value) {
     if (value.empty() || value == "0") return value;
     int min = 0, max = 0;
-    if (CSVDataManager::ParseRange(value, min, max)) return fmt::format("({0},{1})", Doubled(min), Doubled(max));
+    if (CSVDataManager::ParseRange(value, min, max))
+        return fmt::format("({0},{1})", Doubled(min), Doubled(max));
     int n = 0;
     if (CSVDataManager::TryParseInt(value, n)) return std::to_string(Doubled(n));
     return value;

@@ -15,7 +15,7 @@ class FoodItemDrag;
 struct FoodInstance;
 
 class FoodMergeSystem : public AbstractSystem {
-public:
+  public:
     std::optional<FoodMergeDic> MergeDic;
 
     FoodItemSystem* GetFoodItemSystem();
@@ -35,10 +35,10 @@ public:
     // Doubles a count cell: "3" -> "6", "(1,3)" -> "(2,6)"; anything else stays as it is.
     static std::string DoubleStringValue(const std::string& value);
 
-protected:
+  protected:
     void OnInit() override { LoadCsvToMergeDic(); }
 
-private:
+  private:
     int ExecuteSameMerge(const FoodInstance& instance1, const FoodInstance& instance2);
     int ExecuteDifferentMerge(const FoodInstance& instance1, const FoodInstance& instance2);
     void LoadCsvToMergeDic();

@@ -9,9 +9,9 @@
 
 TableCellError::TableCellError(const std::string& table, const std::string& id, const std::string& column,
                                const std::string& cell, bool missing)
-    : std::runtime_error(missing ? fmt::format("表 {0} 的 ID {1} 缺少列 {2}", table, id, column)
-                                 : fmt::format("表 {0} 的 ID {1} 列 {2} 不是整数: \"{3}\"", table, id, column,
-                                               cell)),
+    : std::runtime_error(
+          missing ? fmt::format("表 {0} 的 ID {1} 缺少列 {2}", table, id, column)
+                  : fmt::format("表 {0} 的 ID {1} 列 {2} 不是整数: \"{3}\"", table, id, column, cell)),
       table(table),
       id(id),
       column(column) {}

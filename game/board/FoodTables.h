@@ -12,7 +12,7 @@
 
 // A cell that must hold an integer does not (or is missing); names the table, the id and the column.
 class TableCellError : public std::runtime_error {
-public:
+  public:
     TableCellError(const std::string& table, const std::string& id, const std::string& column,
                    const std::string& cell, bool missing);
     std::string table, id, column;

@@ -7,7 +7,7 @@
 #include "game/core/GameArchitecture.h"
 
 class NpcStateAnime : public Component, public GameController {
-public:
+  public:
     enum class State : int { eat = 0, idle = 1, move = 2 };
 
     State state = State::idle;

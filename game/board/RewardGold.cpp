@@ -8,7 +8,9 @@
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 
-void RewardGold::BindFields(FieldBinder& b) { b.Field("rewardText", rewardText); }
+void RewardGold::BindFields(FieldBinder& b) {
+    b.Field("rewardText", rewardText);
+}
 
 void RewardGold::OnCreate() {
     uiModel = GetModel<UIModel>();

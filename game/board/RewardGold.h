@@ -12,7 +12,7 @@ class PlayerModel;
 class UIModel;
 
 class RewardGold : public Component, public GameController {
-public:
+  public:
     Ref<Text> rewardText;
     int currentGold = 0;
     int gridIndex = 0;
@@ -29,10 +29,10 @@ public:
 
     void BindFields(FieldBinder& b) override;
 
-protected:
+  protected:
     void OnCreate() override;
 
-private:
+  private:
     RoutineHandle _scaleAnimCoroutine;
     Color _originalColor = Color::white();
     Vector3 _originalScale{1, 1, 1};

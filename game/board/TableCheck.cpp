@@ -14,7 +14,8 @@ std::vector<std::string> CheckLoadedTables() {
     using namespace GlobalDef;
     std::vector<std::string> faults;
     for (const char* table : {FOODITEMCSV, FOODIMPACTCSV, FOODMERGECSV, TASKCSV})
-        if (CSVDataManager::CsvData().count(table) == 0) faults.push_back(fmt::format("表 {0} 未加载", table));
+        if (CSVDataManager::CsvData().count(table) == 0)
+            faults.push_back(fmt::format("表 {0} 未加载", table));
     if (!faults.empty()) return faults;
 
     FoodTables::Templates templates;
@@ -37,10 +38,11 @@ std::vector<std::string> CheckLoadedTables() {
         const FoodItem& t = templates.byId[id];
         const std::string& evolution = t.selfDestroyEvolution;
         if (!evolution.empty() && evolution != "0" && missing(evolution))
-            faults.push_back(fmt::format("{0} ID {1} ({2}): 进化食物 {3} 没有模板", FOODITEMCSV, id, t.itemName, evolution));
+            faults.push_back(fmt::format("{0} ID {1} ({2}): 进化食物 {3} 没有模板", FOODITEMCSV, id,
+                                         t.itemName, evolution));
         if (!t.selfMadeFood.empty() && missing(t.selfMadeFood))
-            faults.push_back(
-                fmt::format("{0} ID {1} ({2}): 自生产食物 {3} 没有模板", FOODITEMCSV, id, t.itemName, t.selfMadeFood));
+            faults.push_back(fmt::format("{0} ID {1} ({2}): 自生产食物 {3} 没有模板", FOODITEMCSV, id,
+                                         t.itemName, t.selfMadeFood));
     }
 
     for (auto& [id, impact] : impacts.ImpactDict) {
@@ -48,7 +50,8 @@ std::vector<std::string> CheckLoadedTables() {
             faults.push_back(fmt::format("{0} ID {1}: 食物 {2} 没有模板", FOODIMPACTCSV, id, impact.food));
         for (auto& target : impact.impactList)
             if (missing(target))
-                faults.push_back(fmt::format("{0} ID {1}: 影响列表中的 {2} 没有模板", FOODIMPACTCSV, id, target));
+                faults.push_back(
+                    fmt::format("{0} ID {1}: 影响列表中的 {2} 没有模板", FOODIMPACTCSV, id, target));
     }
 
     for (auto& [id, merge] : merges.MergeDict) {
@@ -56,10 +59,12 @@ std::vector<std::string> CheckLoadedTables() {
             faults.push_back(fmt::format("{0} ID {1}: 融合水果 {2} 没有模板", FOODMERGECSV, id, merge.food));
         for (auto& partner : merge.mergeList)
             if (missing(partner))
-                faults.push_back(fmt::format("{0} ID {1}: 融合列表中的 {2} 没有模板", FOODMERGECSV, id, partner));
+                faults.push_back(
+                    fmt::format("{0} ID {1}: 融合列表中的 {2} 没有模板", FOODMERGECSV, id, partner));
         for (auto& result : merge.mergeResult)
             if (missing(result))
-                faults.push_back(fmt::format("{0} ID {1}: 融合结果中的 {2} 没有模板", FOODMERGECSV, id, result));
+                faults.push_back(
+                    fmt::format("{0} ID {1}: 融合结果中的 {2} 没有模板", FOODMERGECSV, id, result));
         if (merge.mergeList.size() != merge.mergeResult.size())
             faults.push_back(fmt::format("{0} ID {1}: 融合列表有 {2} 项，融合结果有 {3} 项", FOODMERGECSV, id,
                                          merge.mergeList.size(), merge.mergeResult.size()));
@@ -71,13 +76,15 @@ std::vector<std::string> CheckLoadedTables() {
         if (!CSVDataManager::TryParseInt(id, level))
             faults.push_back(fmt::format("{0} ID {1}: 关卡不是整数", TASKCSV, id));
         else if (level != previous + 1)
-            faults.push_back(fmt::format("{0} ID {1}: 关卡顺序错误，应为关卡 {2}", TASKCSV, id, previous + 1));
+            faults.push_back(
+                fmt::format("{0} ID {1}: 关卡顺序错误，应为关卡 {2}", TASKCSV, id, previous + 1));
         previous = level;
         for (const char* column : {TASK_REMAIN_DAY, TASK_NEED_GOLD}) {
             int value = 0;
             std::string cell = CSVDataManager::GetValueByIDAndColumn(TASKCSV, id, column, ID).value_or("");
             if (!CSVDataManager::TryParseInt(cell, value))
-                faults.push_back(fmt::format("{0} ID {1} 列 {2} 不是整数: \"{3}\"", TASKCSV, id, column, cell));
+                faults.push_back(
+                    fmt::format("{0} ID {1} 列 {2} 不是整数: \"{3}\"", TASKCSV, id, column, cell));
         }
     }
     return faults;

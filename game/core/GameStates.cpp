@@ -10,16 +10,21 @@ void GameReadyState::OnEnter() {
     foodItemSystem = GetSystem<FoodItemSystem>();
     Log::Info("enter gameReadyState");
 }
-void GameReadyState::OnExit() { Log::Info("exit gameReadyState"); }
+void GameReadyState::OnExit() {
+    Log::Info("exit gameReadyState");
+}
 
 void GameShowAniState::OnEnter() {
     Log::Info("enter GameShowAniState");
     if (GameStateHooks::ShowStartGameAniPanel) GameStateHooks::ShowStartGameAniPanel();
 }
-void GameShowAniState::OnExit() { Log::Info("exit GameShowAniState"); }
+void GameShowAniState::OnExit() {
+    Log::Info("exit GameShowAniState");
+}
 
 void GameMoveFoodState::SwitchOperateOff() const {
-    if (uiModel && uiModel->MainViewPanel.get() && GameStateHooks::SetCanOperate) GameStateHooks::SetCanOperate(false);
+    if (uiModel && uiModel->MainViewPanel.get() && GameStateHooks::SetCanOperate)
+        GameStateHooks::SetCanOperate(false);
 }
 
 void GameMoveFoodState::OnEnter() {
@@ -39,7 +44,9 @@ void GameSettlementState::OnEnter() {
     uiModel = GetModel<UIModel>();
     if (foodItemSystem) foodItemSystem->StartSettlement();
 }
-void GameSettlementState::OnExit() { Log::Info("exit GameSettlementState"); }
+void GameSettlementState::OnExit() {
+    Log::Info("exit GameSettlementState");
+}
 
 void GameEndState::OnEnter() {
     Log::Info("[GameEndState] 游戏失败，进入结束状态");
@@ -49,4 +56,6 @@ void GameEndState::OnEnter() {
         GameStateHooks::ShowOverStroePanel(playerModel->PlayerGold.Value(), playerModel->TargetGold.Value(),
                                            playerModel->CurrentLevel.Value());
 }
-void GameEndState::OnExit() { Log::Info("[GameEndState] 退出结束状态"); }
+void GameEndState::OnExit() {
+    Log::Info("[GameEndState] 退出结束状态");
+}

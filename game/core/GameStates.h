@@ -11,7 +11,7 @@ class UIModel;
 class PlayerModel;
 
 class GameReadyState : public IFsmNode, public GameController {
-public:
+  public:
     const std::string& Name() const override { return name; }
     void OnEnter() override;
     void OnUpdate() override {}
@@ -19,23 +19,23 @@ public:
 
     FoodItemSystem* foodItemSystem = nullptr;
 
-private:
+  private:
     const std::string name = "GameReadyState";
 };
 
 class GameShowAniState : public IFsmNode, public GameController {
-public:
+  public:
     const std::string& Name() const override { return name; }
     void OnEnter() override;
     void OnUpdate() override {}
     void OnExit() override;
 
-private:
+  private:
     const std::string name = "GameShowAniState";
 };
 
 class GameMoveFoodState : public IFsmNode, public GameController {
-public:
+  public:
     const std::string& Name() const override { return name; }
     void OnEnter() override;
     void OnUpdate() override {}
@@ -43,13 +43,13 @@ public:
 
     UIModel* uiModel = nullptr;
 
-private:
+  private:
     void SwitchOperateOff() const;
     const std::string name = "GameMoveFoodState";
 };
 
 class GameSettlementState : public IFsmNode, public GameController {
-public:
+  public:
     const std::string& Name() const override { return name; }
     void OnEnter() override;
     void OnUpdate() override {}
@@ -58,12 +58,12 @@ public:
     FoodItemSystem* foodItemSystem = nullptr;
     UIModel* uiModel = nullptr;
 
-private:
+  private:
     const std::string name = "GameSettlementState";
 };
 
 class GameEndState : public IFsmNode, public GameController {
-public:
+  public:
     const std::string& Name() const override { return name; }
     void OnEnter() override;
     void OnUpdate() override {}
@@ -72,6 +72,6 @@ public:
     FoodItemSystem* foodItemSystem = nullptr;
     PlayerModel* playerModel = nullptr;
 
-private:
+  private:
     const std::string name = "GameEndState";
 };

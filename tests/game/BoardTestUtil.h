@@ -34,7 +34,7 @@
 #include "support/TempDir.h"
 
 class BoardTest : public ::testing::Test {
-protected:
+  protected:
     BoardTest() : data_(saves_.path()) {
         namespace fs = std::filesystem;
         fs::copy(fs::path(FOODSTALL_TEST_DATA) / "board", assetsDir_.path(), fs::copy_options::recursive);
@@ -60,7 +60,9 @@ protected:
     void WriteSave(const std::string& fileName, const std::string& json) {
         std::ofstream(saves_.path() / fileName, std::ios::binary | std::ios::trunc) << json;
     }
-    bool SaveExists(const std::string& fileName) const { return std::filesystem::exists(saves_.path() / fileName); }
+    bool SaveExists(const std::string& fileName) const {
+        return std::filesystem::exists(saves_.path() / fileName);
+    }
     std::string ReadSaveText(const std::string& fileName) const {
         std::ifstream in(saves_.path() / fileName, std::ios::binary);
         std::stringstream ss;
@@ -75,15 +77,18 @@ protected:
 
     // Loads the tables as the start-up does and makes the architecture (its systems initialise).
     void Start() {
-        assets_ = std::make_unique<ScopedAssets>(assetsDir_.path());
-        GameObject::Create("CSV")->AddComponent<CSVDataManager>();
+        LoadTables();
         started_ = true;
         GameArch();
     }
+    // Only the tables, without the architecture.
+    void LoadTables() {
+        assets_ = std::make_unique<ScopedAssets>(assetsDir_.path());
+        GameObject::Create("CSV")->AddComponent<CSVDataManager>();
+    }
     void Stop() {
-        if (!started_) return;
+        if (started_) GameArch()->Deinit();
         started_ = false;
-        GameArch()->Deinit();
         assets_.reset();
     }
     // A second start of the game on the same saves.
@@ -118,17 +123,19 @@ protected:
         Items().FoodItemDrags[plate] = piece;
         return piece;
     }
-    FoodItemDrag* PlaceInstance(int plate, int instanceId) { return Place(plate, *Items().GetFoodInstance(instanceId)); }
+    FoodItemDrag* PlaceInstance(int plate, int instanceId) {
+        return Place(plate, *Items().GetFoodInstance(instanceId));
+    }
 
     LogCapture log;
 
-private:
+  private:
     TempDir saves_;
     ScopedDataDirectory data_;
     TempDir assetsDir_;
     std::unique_ptr<ScopedAssets> assets_;
     bool started_ = false;
 
-protected:
+  protected:
     Engine engine;
 };

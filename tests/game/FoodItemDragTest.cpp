@@ -7,7 +7,7 @@
 namespace {
 
 class FoodItemDragTest : public BoardTest {
-protected:
+  protected:
     void SetUp() override { Start(); }
     static Text* TextOf(FoodItemDrag* d, const char* name) {
         return d->gameObject()->Find(name)->GetComponent<Text>();
@@ -67,7 +67,8 @@ TEST_F(FoodItemDragTest, TimerTextsShowOnlyTheEffectsTheFoodHas) {
         EXPECT_EQ(Shown(d, "DelayTimerText"), c.delayOut > 0);
         EXPECT_EQ(Shown(d, "SelfMadeTimerText"), c.madePro > 0);
         d->HideAllTimerTexts();
-        EXPECT_FALSE(Shown(d, "DelayTimerText") || Shown(d, "SelfDestroyTimerText") || Shown(d, "SelfMadeTimerText"));
+        EXPECT_FALSE(Shown(d, "DelayTimerText") || Shown(d, "SelfDestroyTimerText") ||
+                     Shown(d, "SelfMadeTimerText"));
     }
 }
 

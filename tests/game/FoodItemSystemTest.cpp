@@ -31,9 +31,10 @@ TEST_F(FoodItemSystemTest, FirstStartOwnsOneOfEachInBagFoodInTableOrderAndSavesI
     auto saved = ReadSave(FileName::FoodInstanceData);
     EXPECT_EQ(saved["NextInstanceId"], 4);
     EXPECT_EQ(saved["InstanceDict"]["2"]["itemName"], "生菜");
-    EXPECT_EQ(items.TemplateInitialInBag, (std::map<int, bool>{
-                                              {1, true}, {2, false}, {3, false}, {4, true},
-                                              {5, false}, {6, false}, {7, true}, {8, false}}));
+    EXPECT_EQ(
+        items.TemplateInitialInBag,
+        (std::map<int, bool>{
+            {1, true}, {2, false}, {3, false}, {4, true}, {5, false}, {6, false}, {7, true}, {8, false}}));
 }
 
 TEST_F(FoodItemSystemTest, TemplateCellsAreReadByTheirColumns) {
@@ -57,7 +58,8 @@ TEST_F(FoodItemSystemTest, TemplateCellsAreReadByTheirColumns) {
 
 TEST_F(FoodItemSystemTest, BadIntegerCellStopsLoadingNamingTableIdAndColumn) {
     const std::string header =
-        "ID,itemName,itemDesc,rarityLV,probability,baseOut,delayOut,probabilityTimer,delayTimer,selfDestroyTimer,"
+        "ID,itemName,itemDesc,rarityLV,probability,baseOut,delayOut,probabilityTimer,delayTimer,"
+        "selfDestroyTimer,"
         "selfDestroyPro,selfDestroyOut,selfDestroyEvolution,selfMadeTimer,selfMadePro,selfMadeFood,"
         "selfMadeFoodCount,isOtherFoodEffect,AddEffect,MultiplyEffect,MaxEffectCount,inBag,Cost\n";
     const std::string good = "1,苹果,甜,1,70,3,0,1,0,0,0,,,0,0,,,0,0,0,0,1,10\n";
@@ -204,8 +206,8 @@ TEST_F(FoodItemSystemTest, PlatesSitInRowsOfFive) {
     struct Case {
         int plate;
         Vector2 pos;
-    } cases[] = {{0, {120, -150}}, {4, {1160, -150}}, {7, {640, -430}}, {15, {120, -990}},
-                 {19, {1160, -990}}, {20, {0, 0}}, {-1, {0, 0}}};
+    } cases[] = {{0, {120, -150}},   {4, {1160, -150}}, {7, {640, -430}}, {15, {120, -990}},
+                 {19, {1160, -990}}, {20, {0, 0}},      {-1, {0, 0}}};
     for (auto& c : cases) {
         Vector2 p = Items().GetGridPos(c.plate);
         EXPECT_EQ(p.x, c.pos.x) << c.plate;
@@ -220,7 +222,11 @@ TEST_F(FoodItemSystemTest, LevelsPastTheTableContinueItsLastRow) {
     struct Case {
         int level, days, gold;
         bool warned;
-    } cases[] = {{1, 3, 40, false}, {10, 30, 2000, false}, {13, 36, 2150, true}, {8, 26, 1900, true}, {11, 32, 2050, true}};
+    } cases[] = {{1, 3, 40, false},
+                 {10, 30, 2000, false},
+                 {13, 36, 2150, true},
+                 {8, 26, 1900, true},
+                 {11, 32, 2050, true}};
     for (auto& c : cases) {
         log.Clear();
         auto [days, gold] = Items().GetLevelConfigFromCSV(c.level);
@@ -267,11 +273,11 @@ TEST_F(FoodItemSystemTest, PrintAllInstancesWritesOneLinePerFood) {
     Items().PrintAllInstances();
     std::vector<std::string> lines;
     for (auto& l : log.lines) lines.push_back(l.second);
-    EXPECT_EQ(lines, (std::vector<std::string>{"====== 所有食物实例 ======",
-                                               "实例ID:1 | 模板:1 | 名称:苹果 | inBag:true",
-                                               "实例ID:2 | 模板:4 | 名称:生菜 | inBag:false",
-                                               "实例ID:3 | 模板:7 | 名称:金蛋 | inBag:true",
-                                               "总数: 3, inBag=true: 2", "=========================="}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "====== 所有食物实例 ======", "实例ID:1 | 模板:1 | 名称:苹果 | inBag:true",
+                  "实例ID:2 | 模板:4 | 名称:生菜 | inBag:false", "实例ID:3 | 模板:7 | 名称:金蛋 | inBag:true",
+                  "总数: 3, inBag=true: 2", "=========================="}));
 }
 
 TEST_F(FoodItemSystemTest, RaycastSwitchReachesEveryPieceThatStillExists) {

@@ -9,7 +9,7 @@
 namespace {
 
 class FoodMergeTest : public BoardTest {
-protected:
+  protected:
     void SetUp() override { Start(); }
     // A new owned food of the template, standing on the plate.
     FoodItemDrag* Own(int plate, int templateId) {
@@ -34,7 +34,9 @@ TEST_F(FoodMergeTest, EqualFoodsMergeIntoTheNextLevelWithDoubledOutputs) {
     EXPECT_EQ(m->selfMadeFoodCount, "4");
     EXPECT_EQ(m->selfDestroyPro, 50);  // the template's
     EXPECT_EQ(m->cost, 8);
-    EXPECT_TRUE(log.Has("[融合] 相同融合: 鸡蛋 + 鸡蛋 = 鸡蛋 (等级2, 基础产出:10, 延迟产出:6, 自销毁产出:(2,6), 自生产数量:4)"));
+    EXPECT_TRUE(
+        log.Has("[融合] 相同融合: 鸡蛋 + 鸡蛋 = 鸡蛋 (等级2, 基础产出:10, 延迟产出:6, 自销毁产出:(2,6), "
+                "自生产数量:4)"));
     auto saved = ReadSave(FileName::FoodInstanceData)["InstanceDict"];
     EXPECT_FALSE(saved.contains("4"));
     EXPECT_FALSE(saved.contains("5"));
@@ -135,9 +137,9 @@ TEST_F(FoodMergeTest, RefusedMergesLeaveTheFoodsAndTheirFileAsTheyWere) {
 
 TEST_F(FoodMergeTest, MergeableGridsAreThePlatesWhoseFoodTheDraggedOneMergesWith) {
     FoodItemDrag* lettuce = PlaceInstance(12, 2);
-    Own(3, 5);    // 番茄: recipe
-    Own(7, 4);    // 生菜: same food
-    Own(9, 1);    // 苹果: no recipe under 生菜
+    Own(3, 5);  // 番茄: recipe
+    Own(7, 4);  // 生菜: same food
+    Own(9, 1);  // 苹果: no recipe under 生菜
     FoodItemDrag* other = Own(15, 4);
     other->mergeLevel = 2;  // other level
     EXPECT_EQ(Merges().GetMergeableGrids(lettuce), (std::vector<int>{3, 7}));
@@ -149,8 +151,11 @@ TEST_F(FoodMergeTest, CountCellsDouble) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"", ""},       {"0", "0"},           {"abc", "abc"},     {"3", "6"},         {" 4 ", "8"},
-        {"-2", "-4"},   {"(1,3)", "(2,6)"},   {"(2, 5)", "(4,10)"}, {"(3,x)", "(3,x)"}, {"2147483647", "2147483647"},
+        {"", ""},           {"0", "0"},
+        {"abc", "abc"},     {"3", "6"},
+        {" 4 ", "8"},       {"-2", "-4"},
+        {"(1,3)", "(2,6)"}, {"(2, 5)", "(4,10)"},
+        {"(3,x)", "(3,x)"}, {"2147483647", "2147483647"},
     };
     for (auto& c : cases) EXPECT_EQ(FoodMergeSystem::DoubleStringValue(c.in), c.out) << c.in;
 }

@@ -10,7 +10,7 @@
 namespace {
 
 class GameStatesTest : public BoardTest {
-protected:
+  protected:
     void SetUp() override { Start(); }
     // The lines logged from now on.
     std::vector<std::string> LinesFrom(size_t start) const {
@@ -108,7 +108,9 @@ TEST_F(GameStatesTest, EndStateOpensTheGameOverPanelWithThePlayersNumbers) {
     Player().PlayerGold.SetValue(35);
     Player().CurrentLevel.SetValue(4);
     std::vector<std::tuple<int, int, int>> shown;
-    GameStateHooks::ShowOverStroePanel = [&](int gold, int target, int level) { shown.emplace_back(gold, target, level); };
+    GameStateHooks::ShowOverStroePanel = [&](int gold, int target, int level) {
+        shown.emplace_back(gold, target, level);
+    };
     size_t start = log.lines.size();
     Fsm().Transition("GameEndState");
     Fsm().Transition("GameShowAniState");

@@ -11,7 +11,7 @@
 namespace {
 
 class GoldRuleTest : public BoardTest {
-protected:
+  protected:
     void SetUp() override { Start(); }
 
     // A food placed with the values the rule reads; instance ids follow the plates.
@@ -83,9 +83,9 @@ TEST_F(GoldRuleTest, BoostedFoodEarnsByItsOwnEffectsForEachCountedNeighbour) {
 
 TEST_F(GoldRuleTest, NeighboursCountOncePerPieceWhateverTheRecords) {
     Put(7, "香蕉", 5, true, 2);
-    Put(6, "苹果");  // named by two records: counts once
-    Put(8, "生菜");  // another boosting kind
-    Put(2, "番茄");  // boosts nothing
+    Put(6, "苹果");               // named by two records: counts once
+    Put(8, "生菜");               // another boosting kind
+    Put(2, "番茄");               // boosts nothing
     Put(12, "香蕉", 1, true, 1);  // a banana boosts bananas (its own name is in its list)
     EXPECT_EQ(Impacts().GetImpactCount(7, "香蕉"), 3);
     EXPECT_EQ(Impacts().CalculateFinalGold(7), 5 + 3 * 2);
