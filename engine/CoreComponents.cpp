@@ -1,8 +1,10 @@
 #include "engine/CoreComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/UIComponents.h"
 
 void RegisterCoreComponents() {
     // One line per engine component, e.g. ComponentRegistry::Register<Image>("Image");
     // registering a name again replaces the same entry.
+    RegisterUIComponents();
 }

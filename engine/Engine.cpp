@@ -39,6 +39,12 @@ Engine::~Engine() {
     dropped.clear();
     scenes_.clear();
     persistent_.reset();
+    // A service freed here may still ask for another one; take them out one by one.
+    while (!services_.empty()) {
+        auto last = std::move(services_.back());
+        services_.pop_back();
+        last.second.reset();
+    }
     g_current = previous_;
 }
 

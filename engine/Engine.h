@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 class Component;
@@ -102,6 +104,11 @@ public:
     void FlushDestroyed();
     std::size_t liveComponentCount() const;
 
+    // An engine-wide service of type T (constructed from this Engine&), made on first use and
+    // freed with the engine after every object (the UI's canvases and its event system).
+    template <class T>
+    T& Service();
+
 private:
     friend class GameObject;
     friend class Component;
@@ -144,7 +151,18 @@ private:
     std::vector<Ref<Component>> destroyComponents_;
     std::unique_ptr<RoutineScheduler> routines_;
     Engine* previous_ = nullptr;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
 };
+
+template <class T>
+T& Engine::Service() {
+    const std::type_index key(typeid(T));
+    for (auto& [k, p] : services_)
+        if (k == key) return *static_cast<T*>(p.get());
+    auto made = std::make_shared<T>(*this);
+    services_.emplace_back(key, made);
+    return *made;
+}
 
 template <class F>
 void Engine::ForEachRoot(F&& f) const {

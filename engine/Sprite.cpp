@@ -10,6 +10,7 @@
 
 #include "engine/AssetProvider.h"
 #include "engine/Log.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ std::unique_ptr<Sprite> Decode(const std::string& name, std::string& error) {
     s->width = rgba->w;
     s->height = rgba->h;
     s->surface = rgba;
+    s->textureId = Textures::NextId();
     // Optional slicing data lives in "<name>.meta" beside the picture.
     if (auto metaBytes = assets.Read(AssetKind::SpriteMeta, name)) {
         auto meta = nlohmann::json::parse(metaBytes->begin(), metaBytes->end(), nullptr, false);
@@ -94,6 +96,7 @@ const Sprite* Register(const std::string& name, SDL_Surface* rgbaSurface, Vector
     s->width = rgbaSurface->w;
     s->height = rgbaSurface->h;
     s->surface = rgbaSurface;
+    s->textureId = Textures::NextId();
     s->border = border;
     auto& slot = cache().sprites[name];
     if (slot && slot->surface) SDL_FreeSurface(slot->surface);

@@ -1,6 +1,7 @@
 #pragma once
 // A picture loaded from assets/sprites: decoded RGBA pixels and its nine-slice border.
 // Sprites are loaded once per name and kept for the process, so a const Sprite* stays valid.
+#include <cstdint>
 #include <string>
 
 #include "engine/Math.h"
@@ -15,6 +16,8 @@ struct Sprite {
     // Canvas units per pixel are 1 / pixelsPerUnit; pictures are authored at canvas size.
     float pixelsPerUnit = 1;
     SDL_Surface* surface = nullptr;  // RGBA32, owned by the sprite cache
+    // Unique per picture, so renderers can cache their textures by it.
+    uint64_t textureId = 0;
 
     bool hasBorder() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
     Vector2 nativeSize() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }

@@ -295,7 +295,8 @@ private:
 };
 
 // Holds its architecture and the initialised flag; Init runs OnInit, Deinit runs OnDeinit.
-class AbstractSystem : public ISystem {
+template <class Role>
+class ArchitectureMember : public Role {
 public:
     IArchitecture* GetArchitecture() const override { return mArchitecture; }
     void SetArchitecture(IArchitecture* a) override { mArchitecture = a; }
@@ -313,23 +314,8 @@ private:
     bool mInitialized = false;
 };
 
-class AbstractModel : public IModel {
-public:
-    IArchitecture* GetArchitecture() const override { return mArchitecture; }
-    void SetArchitecture(IArchitecture* a) override { mArchitecture = a; }
-    bool Initialized() const override { return mInitialized; }
-    void SetInitialized(bool v) override { mInitialized = v; }
-    void Init() override { OnInit(); }
-    void Deinit() override { OnDeinit(); }
-
-protected:
-    virtual void OnDeinit() {}
-    virtual void OnInit() = 0;
-
-private:
-    IArchitecture* mArchitecture = nullptr;
-    bool mInitialized = false;
-};
+class AbstractSystem : public ArchitectureMember<ISystem> {};
+class AbstractModel : public ArchitectureMember<IModel> {};
 
 template <class TResult = void>
 class AbstractCommand : public ICommand<TResult> {

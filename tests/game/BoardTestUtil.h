@@ -14,7 +14,6 @@
 
 #include "GameTestUtil.h"
 #include "engine/CanvasGroup.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Text.h"
@@ -41,8 +40,6 @@ class BoardTest : public ::testing::Test {
         fs::copy_file(fs::path(FOODSTALL_ASSETS_DIR) / "templates" / "Timer.json",
                       assetsDir_.path() / "templates" / "Timer.json");
         RegisterGameComponents();
-        // The fixture's gold label has a text child.
-        ComponentRegistry::Register<Text>("Text");
         GameStateHooks::Reset();
         FoodItemDrag::CanDrag = false;
     }

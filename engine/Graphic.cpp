@@ -1,0 +1,31 @@
+#include "engine/Graphic.h"
+
+#include "engine/Canvas.h"
+#include "engine/FieldBinder.h"
+#include "engine/GameObject.h"
+
+Canvas* Graphic::canvas() const {
+    return gameObject() ? gameObject()->GetComponentInParent<Canvas>() : nullptr;
+}
+
+Rect Graphic::GetPixelAdjustedRect() const {
+    return transform().rect();
+}
+
+void Graphic::PopulateMesh(VertexHelper& vh) {
+    float ppu = vh.pixelsPerUnit();
+    vh.Clear();
+    vh.SetPixelsPerUnit(ppu);
+    vh.SetTexture(mainTexture());
+    OnPopulateMesh(vh);
+}
+
+void Graphic::OnPopulateMesh(VertexHelper& vh) {
+    Rect r = GetPixelAdjustedRect();
+    vh.AddQuad(r.min(), r.max(), ToColor32(color_), {0, 0}, {1, 1});
+}
+
+void Graphic::BindFields(FieldBinder& b) {
+    b.Field("color", color_);
+    b.Field("raycastTarget", raycastTarget_);
+}
