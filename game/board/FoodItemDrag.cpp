@@ -7,7 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Text.h"
-#include "engine/Tweens.h"
+#include "engine/UITweens.h"
 #include "game/board/FoodInstance.h"
 #include "game/board/FoodItemSystem.h"
 #include "game/board/FoodMergeSystem.h"
@@ -110,13 +110,7 @@ void FoodItemDrag::PlayTextColorAnimation(Text* text, float duration) {
     if (!text) return;
     Color original = text->color();
     text->SetColor(Color::red());
-    Ref<Text> ref = text;
-    Tweens::To([ref] { return ref ? ref->color() : Color::red(); },
-               [ref](Color c) {
-                   if (ref) ref->SetColor(c);
-               },
-               original, duration)
-        .SetTarget(text);
+    ColorTo(text, original, duration);
 }
 
 void FoodItemDrag::HideAllTimerTexts() {
