@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "framework/UnRegisterTriggers.h"
+#include "game/board/BoardComponents.h"
 #include "game/core/CSVDataManager.h"
 #include "services/ServiceComponents.h"
 
@@ -9,4 +10,5 @@ void RegisterGameComponents() {
     RegisterServiceComponents();
     RegisterFrameworkComponents();
     ComponentRegistry::Register<CSVDataManager>("CSVDataManager");
+    RegisterBoardComponents();
 }
