@@ -1,0 +1,27 @@
+#include "ui/framework/UIFollow.h"
+
+#include "engine/GameObject.h"
+
+void UIFollow::BindFields(FieldBinder& b) {
+    b.Field("target", target);
+    b.Field("offset", offset);
+    b.Field("smoothSpeed", smoothSpeed);
+}
+
+void UIFollow::OnCreate() {
+    _rt = &transform();
+}
+
+void UIFollow::OnFrame() {
+    GameObject* t = target.get();
+    if (!t || !_rt) return;
+    Vector2 p = _rt->anchoredPosition();
+    Vector2 goal = t->transform().anchoredPosition() + offset;
+    _rt->SetAnchoredPosition(p + (goal - p) * Mathf::Clamp01(smoothSpeed));
+}
+
+void UIFollow::OnLateFrame() {
+    if (!_rt) return;
+    Vector3 p = _rt->localPosition();
+    if (p.z != 0) _rt->SetLocalPosition(Vector3{p.x, p.y, 0});
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Makes one UI rectangle follow another: every frame the own anchored position moves towards the
+// target's anchored position plus offset by a fixed fraction (smoothSpeed, 1 follows exactly).
+// Both rectangles should share a parent or at least their anchors. A gold label follows its food.
+#include "engine/Component.h"
+#include "engine/FieldBinder.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+class UIFollow : public Component {
+  public:
+    Ref<GameObject> target;
+    Vector2 offset{0, 0};
+    float smoothSpeed = 1;
+
+    void Bind(GameObject* t) { target = t; }
+    void Unbind() { target.Reset(); }
+
+    void BindFields(FieldBinder& b) override;
+
+  protected:
+    void OnCreate() override;
+    void OnFrame() override;
+    void OnLateFrame() override;
+
+  private:
+    RectTransform* _rt = nullptr;
+};
