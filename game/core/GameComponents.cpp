@@ -3,10 +3,12 @@
 #include "engine/ComponentRegistry.h"
 #include "framework/UnRegisterTriggers.h"
 #include "game/core/CSVDataManager.h"
+#include "game/core/StartUpComponents.h"
 #include "services/ServiceComponents.h"
 
 void RegisterGameComponents() {
     RegisterServiceComponents();
     RegisterFrameworkComponents();
     ComponentRegistry::Register<CSVDataManager>("CSVDataManager");
+    RegisterStartUpComponents();
 }
