@@ -4,8 +4,13 @@
 
 #include "app/CommandLine.h"
 #include "app/Summary.h"
+#include "engine/Display.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/SceneAsset.h"
+#include "framework/BindableProperty.h"
+#include "game/core/GameComponents.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -25,5 +30,20 @@ int main(int argc, char** argv) {
     }
     if (!cl.dataDir.empty()) Platform::SetDataDirectory(cl.dataDir);
     if (cl.seed) Platform::SeedRandom(*cl.seed);
-    return PrintSummary();
+    if (cl.summary) return PrintSummary();
+
+    ComparerAutoRegister::AutoRegister();
+    RegisterGameComponents();
+    Engine engine;
+    Display display;
+    DisplayOptions options;
+    options.headless = cl.headless;
+    options.frames = cl.frames;
+    options.screenshot = cl.screenshot;
+    if (!display.Open(options)) return 1;
+    if (!Scenes::Load("StartUp")) {
+        Log::Error("The scene StartUp cannot be loaded");
+        return 1;
+    }
+    return display.Run(engine);
 }

@@ -296,6 +296,9 @@ bool Display::Frame(Engine& engine) {
         if (!SaveScreenshot(options_.screenshot)) screenshotFailed_ = true;
     }
     if (windowRenderer_) {
+        // The game's vertical-sync setting (0: off) wins over the renderer's default.
+        bool wantVsync = engine.application().vSyncCount > 0;
+        if (wantVsync != vsync_ && SDL_RenderSetVSync(windowRenderer_, wantVsync ? 1 : 0) == 0) vsync_ = wantVsync;
         SDL_RenderPresent(windowRenderer_);
         int fps = engine.application().targetFrameRate;
         if (!vsync_ && fps > 0) {

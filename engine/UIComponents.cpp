@@ -9,11 +9,13 @@
 #include "engine/RectMask.h"
 #include "engine/ScrollRect.h"
 #include "engine/Text.h"
+#include "engine/TiledImage.h"
 
 void RegisterUIComponents() {
     ComponentRegistry::Register<Canvas>("Canvas");
     ComponentRegistry::Register<Image>("Image");
     ComponentRegistry::Register<Text>("Text");
+    ComponentRegistry::Register<TiledImage>("TiledImage");
     ComponentRegistry::Register<Button>("Button");
     ComponentRegistry::Register<CanvasGroup>("CanvasGroup");
     ComponentRegistry::Register<RectMask>("RectMask");

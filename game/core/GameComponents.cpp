@@ -4,6 +4,7 @@
 #include "framework/UnRegisterTriggers.h"
 #include "game/board/BoardComponents.h"
 #include "game/core/CSVDataManager.h"
+#include "game/core/StartUpComponents.h"
 #include "services/ServiceComponents.h"
 
 void RegisterGameComponents() {
@@ -11,4 +12,5 @@ void RegisterGameComponents() {
     RegisterFrameworkComponents();
     ComponentRegistry::Register<CSVDataManager>("CSVDataManager");
     RegisterBoardComponents();
+    RegisterStartUpComponents();
 }

@@ -1,0 +1,63 @@
+#include "game/core/GameApp.h"
+
+#include <memory>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Template.h"
+#include "game/core/CSVDataManager.h"
+#include "game/core/GameAudio.h"
+#include "game/core/StartUpCompletedEvent.h"
+#include "services/PublicMono.h"
+#include "services/ResourcesManager.h"
+#include "services/ScenesManager.h"
+#include "services/Timer.h"
+
+void GameApp::OnCreate() {
+    On = false;
+    gameObject()->SetSurvivesSceneLoads();
+    if (Engine* engine = Engine::Current()) {
+        ApplicationSettings& app = engine->application();
+        app.runInBackground = true;
+        app.vSyncCount = 0;
+        app.targetFrameRate = 60;
+    }
+}
+
+void GameApp::OnStart() {
+    StartRoutine(StartUp());
+}
+
+Routine GameApp::StartUp() {
+    GameObject* go = gameObject();
+    // Each service is created and initialised as it is added: the tables are loaded before the
+    // architecture's systems read them.
+    go->AddComponent<CSVDataManager>();
+    go->AddComponent<PublicMono>();
+    go->AddComponent<ScenesManager>();
+    go->AddComponent<ResourcesManager>();
+#ifdef FOODSTALL_HAS_AUDIO_MANAGER
+    go->AddComponent<AudioManager>();
+#endif
+    go->AddComponent<Timer>();
+
+    GetArchitecture();
+
+    // Shared with the callback, which may outlive this routine.
+    struct Load {
+        bool done = false;
+        const Template* asset = nullptr;
+    };
+    auto load = std::make_shared<Load>();
+    ResourcesManager::LoadAsync<Template>("UI", [load](const Template* t) {
+        load->asset = t;
+        load->done = true;
+    });
+    WaitUntil loaded{[load] { return load->done; }};
+    co_await loaded;
+    _handle = load->asset;
+
+    if (_handle) _handle->Instantiate(nullptr);
+    SendEvent<StartUpCompletedEvent>();
+    On = true;
+}
