@@ -5,6 +5,7 @@
 #include <string>
 
 #if __has_include("services/AudioManager.h")
+#include "services/AudioDef.h"
 #include "services/AudioManager.h"
 #define FOODSTALL_HAS_AUDIO_MANAGER 1
 #else
