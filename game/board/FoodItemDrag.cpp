@@ -3,15 +3,33 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Engine.h"
+#include "engine/EventSystem.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/RectTransformUtility.h"
+#include "engine/Template.h"
 #include "engine/Text.h"
+#include "engine/TweenEase.h"
+#include "engine/TweenShortcuts.h"
+#include "engine/Tweens.h"
 #include "engine/UITweens.h"
 #include "game/board/FoodInstance.h"
+#include "game/board/FoodItemSprite.h"
 #include "game/board/FoodItemSystem.h"
 #include "game/board/FoodMergeSystem.h"
+#include "game/board/RewardGold.h"
+#include "game/board/SlotItem.h"
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
+#include "game/core/UIModel.h"
+#include "services/PoolManager.h"
+#include "services/PrefabsPath.h"
+#include "services/ResourcesManager.h"
+#include "ui/panels/MainViewPanel.h"
 
 namespace {
 
@@ -34,6 +52,7 @@ void FoodItemDrag::OnCreate() {
     foodItemSystem = GetSystem<FoodItemSystem>();
     foodMergeSystem = GetSystem<FoodMergeSystem>();
     playerModel = GetModel<PlayerModel>();
+    uiModel = GetModel<UIModel>();
     canvasGroup = GetComponent<CanvasGroup>();
     delayTimerText = FindText(gameObject(), "DelayTimerText");
     selfDestroyTimerText = FindText(gameObject(), "SelfDestroyTimerText");
@@ -132,14 +151,228 @@ void FoodItemDrag::ResetDelayTimer() {
     UpdateDelayTimerDisplay();
 }
 
-// ---- input and movement ----
+// ---- drag and drop ----
 
-void FoodItemDrag::OnBeginDrag(PointerEventData&) {}
-void FoodItemDrag::OnDrag(PointerEventData&) {}
-void FoodItemDrag::OnEndDrag(PointerEventData&) {}
+namespace {
+
+// The object a release lands on, or the nearest ancestor that is a board piece or a plate (a
+// picture or text inside the piece that still takes rays counts as the piece).
+GameObject* DropTarget(GameObject* hit) {
+    for (GameObject* g = hit; g; g = g->parent())
+        if (g->CompareTag("Item") || g->CompareTag("Slot")) return g;
+    return hit;
+}
+
+}  // namespace
+
+bool FoodItemDrag::PointerToCanvas(Vector2 screen, Vector2& p) const {
+    Canvas* canvas = parentCanvas.get();
+    if (!canvas) return false;
+    return RectTransformUtility::ScreenPointToLocalPointInRectangle(canvas->transform(), screen, p);
+}
+
+void FoodItemDrag::OnBeginDrag(PointerEventData& e) {
+    if (!CanDrag) return;
+    gameObject()->SetAsLastSibling();
+    if (!parentCanvas) parentCanvas = RectTransformUtility::CanvasOf(transform());
+    // The press position, not the position the drag was recognised at, so the food stays under
+    // the finger where it was taken.
+    Vector2 p;
+    Vector3 local = transform().localPosition();
+    offsetPostion = PointerToCanvas(e.pressPosition, p) ? Vector2{local.x, local.y} - p : Vector2{0, 0};
+    SetRaycastEnabled(false);
+    ShowMergeHints();
+}
+
+void FoodItemDrag::OnDrag(PointerEventData& e) {
+    if (!CanDrag) return;
+    Vector2 p;
+    if (!PointerToCanvas(e.position, p)) return;
+    Vector2 at = p + offsetPostion;
+    transform().SetLocalPosition(Vector3{at.x, at.y, 0});
+}
+
+void FoodItemDrag::OnEndDrag(PointerEventData& e) {
+    HideMergeHints();
+    if (!CanDrag) {
+        if (glide) StopRoutine(glide);
+        transform().SetLocalPosition(Vector3{originalPosition.x, originalPosition.y, 0});
+        SetRaycastEnabled(true);
+        return;
+    }
+    GameObject* hit = DropTarget(EventSystem::Current().Raycast(e.position).gameObject.get());
+    bool handled = false;
+    if (hit && hit->CompareTag("Item") && hit->GetComponent<FoodItemDrag>() &&
+        hit->GetComponent<FoodItemDrag>() != this) {
+        FoodItemDrag* target = hit->GetComponent<FoodItemDrag>();
+        if (foodMergeSystem && foodMergeSystem->GetMergeType(this, target) > 0)
+            handled = ExecuteMerge(target);
+        else {
+            SwapFoodItems(target);
+            handled = true;
+        }
+    } else if (hit && hit->CompareTag("Slot") && hit->GetComponent<SlotItem>()) {
+        MoveToEmptySlot(hit->GetComponent<SlotItem>());
+        handled = true;
+    }
+    SetRaycastEnabled(true);
+    if (!handled) Glide(originalPosition);
+}
+
+void FoodItemDrag::ShowMergeHints() {
+    if (!foodMergeSystem) return;
+    std::vector<int> grids = foodMergeSystem->GetMergeableGrids(this);
+    MainViewPanel* main = foodItemSystem ? foodItemSystem->OpenMainView() : nullptr;
+    if (!main || main->MergeHitBg.empty()) return;
+    for (int g : grids)
+        if (g >= 0 && g < static_cast<int>(main->MergeHitBg.size()) && main->MergeHitBg[g])
+            main->MergeHitBg[g]->SetActive(true);
+}
+
+void FoodItemDrag::HideMergeHints() {
+    MainViewPanel* main = foodItemSystem ? foodItemSystem->OpenMainView() : nullptr;
+    if (!main) return;
+    for (auto& hint : main->MergeHitBg)
+        if (hint) hint->SetActive(false);
+}
+
+bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
+    if (!foodItemSystem || !foodMergeSystem || !targetDrag) return false;
+    int targetIndex = targetDrag->currentGridIndex;
+    int sourceIndex = currentGridIndex;
+    int newId = foodMergeSystem->ExecuteMerge(this, targetDrag);
+    if (newId <= 0) return false;
+    if (!foodItemSystem->GetFoodInstance(newId)) return false;
+
+    foodItemSystem->CurrentRoundFood.erase(sourceIndex);
+    foodItemSystem->CurrentRoundFood[targetIndex] = newId;
+    foodItemSystem->FoodItemDrags.erase(sourceIndex);
+    foodItemSystem->RecycleRewardGold(sourceIndex);
+
+    constexpr float duration = 0.3f;
+    CanvasGroup* sourceGroup = gameObject()->GetOrAddComponent<CanvasGroup>();
+    CanvasGroup* targetGroup = targetDrag->gameObject()->GetOrAddComponent<CanvasGroup>();
+    Vector3 a = transform().localPosition(), b = targetDrag->transform().localPosition();
+    Vector3 middle{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
+    Vector3 sourceScale = transform().localScale(), targetScale = targetDrag->transform().localScale();
+    GameAudio::PlayAudioByName(AudioDef::FxSound::merge, playerModel && playerModel->soundSwitch, 1, false);
+    if (glide) StopRoutine(glide);
+    if (targetDrag->glide) targetDrag->StopRoutine(targetDrag->glide);
+    LocalMove(gameObject(), middle, duration);
+    LocalMove(targetDrag->gameObject(), middle, duration);
+    Fade(sourceGroup, 0, duration);
+
+    Ref<FoodItemDrag> source = this, target = targetDrag;
+    FoodItemSystem* items = foodItemSystem;
+    Fade(targetGroup, 0, duration).OnComplete([source, target, items, newId, targetIndex, middle, sourceScale,
+                                               targetScale, duration] {
+        if (FoodItemDrag* s = source.get()) {
+            Tweens::Kill(s->gameObject());
+            if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) Tweens::Kill(g);
+            s->transform().SetLocalScale(sourceScale);
+            if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) g->SetAlpha(1);
+            PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::Item), s->gameObject());
+        }
+        FoodItemDrag* t = target.get();
+        const FoodInstance* merged = items->GetFoodInstance(newId);
+        if (!t || !merged) return;
+        t->InitFromInstance(t->originalPosition, merged, targetIndex);
+        if (auto* sprite = t->GetComponent<FoodItemSprite>()) sprite->SetSprite(merged->templateId - 1);
+        t->transform().SetLocalPosition(middle);
+        t->transform().SetLocalScale(Vector3{0, 0, 0});
+        if (CanvasGroup* g = t->GetComponent<CanvasGroup>()) g->SetAlpha(1);
+        Scale(t->gameObject(), targetScale, duration).SetEase(Ease::OutBack);
+        Vector3 home{t->originalPosition.x, t->originalPosition.y, 0};
+        LocalMove(t->gameObject(), home, duration).OnComplete([items, newId] {
+            items->RefreshAllGoldDisplay();
+            Log::Info("[融合] 完成融合动画，新实例ID: {0}", newId);
+        });
+    });
+    return true;
+}
+
+void FoodItemDrag::SwapFoodItems(FoodItemDrag* targetDrag) {
+    GameAudio::PlayAudioByName(AudioDef::FxSound::exchangePos, playerModel && playerModel->soundSwitch, 1, false);
+    std::swap(originalPosition, targetDrag->originalPosition);
+    int sourceIndex = currentGridIndex, targetIndex = targetDrag->currentGridIndex;
+    Vector3 dropped = transform().localPosition(), there = targetDrag->transform().localPosition();
+    transform().SetLocalPosition(Vector3{there.x, there.y, 0});
+    targetDrag->transform().SetLocalPosition(Vector3{dropped.x, dropped.y, 0});
+    SyncSwapData(sourceIndex, targetIndex, targetDrag);
+    Glide(originalPosition);
+    targetDrag->Glide(targetDrag->originalPosition);
+}
+
+void FoodItemDrag::MoveToEmptySlot(SlotItem* targetSlot) {
+    int sourceIndex = currentGridIndex, targetIndex = targetSlot->gridIndex;
+    originalPosition = targetSlot->pos;
+    SyncMoveData(sourceIndex, targetIndex);
+    Glide(originalPosition);
+}
+
+void FoodItemDrag::SyncSwapData(int sourceIndex, int targetIndex, FoodItemDrag* targetDrag) {
+    if (!foodItemSystem) return;
+    FoodItemSystem& items = *foodItemSystem;
+    auto& food = items.CurrentRoundFood;
+    auto s = food.find(sourceIndex), t = food.find(targetIndex);
+    if (s != food.end() && t != food.end())
+        std::swap(s->second, t->second);
+    else if (s != food.end()) {
+        food[targetIndex] = s->second;
+        food.erase(sourceIndex);
+    } else if (t != food.end()) {
+        food[sourceIndex] = t->second;
+        food.erase(targetIndex);
+    }
+    items.FoodItemDrags[sourceIndex] = targetDrag;
+    items.FoodItemDrags[targetIndex] = this;
+    auto& labels = items.RewardGoldDict;
+    auto ls = labels.find(sourceIndex), lt = labels.find(targetIndex);
+    if (ls != labels.end() && lt != labels.end()) {
+        std::swap(ls->second, lt->second);
+        if (RewardGold* g = ls->second.get()) g->gridIndex = sourceIndex;
+        if (RewardGold* g = lt->second.get()) g->gridIndex = targetIndex;
+    }
+    std::swap(currentGridIndex, targetDrag->currentGridIndex);
+    items.RefreshAllGoldDisplay();
+}
+
+void FoodItemDrag::SyncMoveData(int sourceIndex, int targetIndex) {
+    if (!foodItemSystem) return;
+    FoodItemSystem& items = *foodItemSystem;
+    auto it = items.CurrentRoundFood.find(sourceIndex);
+    if (it != items.CurrentRoundFood.end()) {
+        int id = it->second;
+        items.CurrentRoundFood.erase(it);
+        items.FoodItemDrags.erase(sourceIndex);
+        auto label = items.RewardGoldDict.find(sourceIndex);
+        if (label != items.RewardGoldDict.end()) {
+            Ref<RewardGold> moved = label->second;
+            items.RewardGoldDict.erase(label);
+            items.RewardGoldDict[targetIndex] = moved;
+            if (moved) moved->gridIndex = targetIndex;
+        }
+        items.CurrentRoundFood[targetIndex] = id;
+        items.FoodItemDrags[targetIndex] = this;
+    }
+    currentGridIndex = targetIndex;
+    items.RefreshAllGoldDisplay();
+}
+
+// ---- movement ----
 
 void FoodItemDrag::SetPosition(Vector2 position) {
-    StartRoutine(Move(position));
+    Glide(position);
+}
+
+void FoodItemDrag::Glide(Vector2 position) {
+    if (glide) StopRoutine(glide);
+    glide = {};
+    if (!isActiveAndEnabled()) {
+        transform().SetLocalPosition(Vector3{position.x, position.y, 0});
+        return;
+    }
+    glide = StartRoutine(Move(position));
 }
 
 Routine FoodItemDrag::Move(Vector2 position) {
@@ -155,6 +388,7 @@ Routine FoodItemDrag::Move(Vector2 position) {
         co_await NextFrame{};
     }
     transform().SetLocalPosition(Vector3{position.x, position.y, 0});
+    glide = {};
 }
 
 void FoodItemDrag::SetRaycastEnabled(bool enabled) {

@@ -4,20 +4,27 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/EventHandlers.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "game/core/GameArchitecture.h"
 
 class Text;
+class Canvas;
 class CanvasGroup;
 class RectTransform;
 class FoodItemSystem;
 class FoodMergeSystem;
 class PlayerModel;
+class SlotItem;
+class UIModel;
 struct FoodInstance;
-struct PointerEventData;
 
-class FoodItemDrag : public Component, public GameController {
+class FoodItemDrag : public Component,
+                     public GameController,
+                     public IBeginDragHandler,
+                     public IDragHandler,
+                     public IEndDragHandler {
   public:
     // One switch for all pieces, set by the main view's operate switch.
     static inline bool CanDrag = false;
@@ -63,11 +70,12 @@ class FoodItemDrag : public Component, public GameController {
     int GetDelayOutGold() const { return delayOut; }
     int GetCurrentGridIndex() const { return currentGridIndex; }
 
-    // Pointer handlers. The drag and drop (merge hints, merge, swap, move to an empty plate)
-    // comes with the board view; until then they do nothing.
-    void OnBeginDrag(PointerEventData& e);
-    void OnDrag(PointerEventData& e);
-    void OnEndDrag(PointerEventData& e);
+    // Drag and drop: while dragging, the plates whose food this one merges with light up; the
+    // release merges with or swaps with the food under the pointer, moves to the empty plate
+    // under it, or glides home.
+    void OnBeginDrag(PointerEventData& e) override;
+    void OnDrag(PointerEventData& e) override;
+    void OnEndDrag(PointerEventData& e) override;
     // Glides the item to a position in 0.3 s.
     void SetPosition(Vector2 position);
 
@@ -79,9 +87,23 @@ class FoodItemDrag : public Component, public GameController {
 
   private:
     void PlayTextColorAnimation(Text* text, float duration);
+    void ShowMergeHints();
+    void HideMergeHints();
+    // False when the merge system refused (nothing changed).
+    bool ExecuteMerge(FoodItemDrag* targetDrag);
+    void SwapFoodItems(FoodItemDrag* targetDrag);
+    void MoveToEmptySlot(SlotItem* targetSlot);
+    void SyncSwapData(int sourceIndex, int targetIndex, FoodItemDrag* targetDrag);
+    void SyncMoveData(int sourceIndex, int targetIndex);
+    // The pointer in the canvas rectangle's space.
+    bool PointerToCanvas(Vector2 screen, Vector2& p) const;
     Routine Move(Vector2 position);
+    void Glide(Vector2 position);
 
     Ref<CanvasGroup> canvasGroup;
     FoodItemSystem* foodItemSystem = nullptr;
     FoodMergeSystem* foodMergeSystem = nullptr;
+    UIModel* uiModel = nullptr;
+    Ref<Canvas> parentCanvas;
+    RoutineHandle glide;
 };

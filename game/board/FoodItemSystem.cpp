@@ -5,17 +5,25 @@
 #include <limits>
 #include <optional>
 
+#include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Template.h"
+#include "engine/Text.h"
+#include "engine/TweenShortcuts.h"
 #include "engine/Tweens.h"
+#include "engine/UITweens.h"
 #include "game/board/FoodImpactSystem.h"
 #include "game/board/FoodItemDrag.h"
+#include "game/board/FoodItemSprite.h"
 #include "game/board/FoodTables.h"
 #include "game/board/NpcStateAnime.h"
 #include "game/board/RewardGold.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/FileName.h"
+#include "game/core/GameAudio.h"
 #include "game/core/GameStates.h"
 #include "game/core/GlobalDef.h"
 #include "game/core/JsonSaveManager.h"
@@ -25,6 +33,12 @@
 #include "services/PrefabsPath.h"
 #include "services/ResourcesManager.h"
 #include "services/Timer.h"
+#include "ui/framework/UIFollow.h"
+#include "ui/framework/UIManager.h"
+#include "ui/panels/MainViewPanel.h"
+#include "ui/panels/PanelDataRecords.h"
+#include "ui/panels/SelectItemPanel.h"
+#include "ui/panels/TopViewPanel.h"
 
 FoodItemSystem::FoodItemSystem() = default;
 FoodItemSystem::~FoodItemSystem() = default;
@@ -304,21 +318,19 @@ void FoodItemSystem::InstantiateRewardGold(GameObject* parent) {
         int gold = foodImpactSystem ? foodImpactSystem->CalculateFinalGold(plate) : inst->baseOut;
         Ref<FoodItemDrag> drag = piece->second;
         int gridIndex = plate;
-        ResourcesManager::LoadAsync<Template>(
-            PrefabsPath::rewardGold, [this, parentRef, drag, gold, gridIndex](const Template* tmpl) {
-                GameObject* go = PoolManager::Instance().GetObj(tmpl);
-                if (!go) return;
-                go->SetParent(parentRef.get(), false);
-                Vector3 foodPos = drag ? drag->transform().localPosition() : Vector3{};
-                go->transform().SetLocalPosition(Vector3{foodPos.x, foodPos.y - 100.0f, foodPos.z});
-                Vector3 scale = go->transform().localScale();
-                go->transform().SetLocalScale(Vector3{1.3f, 1.3f, scale.z});
-                RewardGold* label = go->GetOrAddComponent<RewardGold>();
-                label->Init(gold, gridIndex);
-                // Following the food item on screen comes with the label's follower widget.
-                RewardGoldList.push_back(label);
-                RewardGoldDict[gridIndex] = label;
-            });
+        WithTemplate(PrefabsPath::rewardGold, [this, parentRef, drag, gold, gridIndex](const Template* tmpl) {
+            GameObject* go = PoolManager::Instance().GetObj(tmpl);
+            if (!go) return;
+            go->SetParent(parentRef.get(), false);
+            Vector3 foodPos = drag ? drag->transform().localPosition() : Vector3{};
+            go->transform().SetLocalPosition(Vector3{foodPos.x, foodPos.y - 100.0f, foodPos.z});
+            go->transform().SetLocalScale(Vector3{1.3f, 1.3f, 0});
+            RewardGold* label = go->GetOrAddComponent<RewardGold>();
+            label->Init(gold, gridIndex);
+            if (UIFollow* follow = go->GetComponent<UIFollow>()) follow->Bind(drag ? drag->gameObject() : nullptr);
+            RewardGoldList.push_back(label);
+            RewardGoldDict[gridIndex] = label;
+        });
     }
 }
 
@@ -372,7 +384,591 @@ void FoodItemSystem::DropGold(float interval) {
 }
 
 void FoodItemSystem::UnBindGoldParent() {
-    // Each label's follower lets go of its food here; the follower comes with the widgets.
+    for (auto& label : RewardGoldList)
+        if (label)
+            if (UIFollow* follow = label->GetComponent<UIFollow>()) follow->Unbind();
 }
 
-void FoodItemSystem::StartSettlement() {}
+// ---- helpers ----
+
+void FoodItemSystem::After(float seconds, std::function<void()> fn) {
+    if (seconds <= 0) {
+        fn();
+        return;
+    }
+    std::weak_ptr<char> life = alive;
+    Timer::StartSecondsTimer(seconds, [life, fn = std::move(fn)] {
+        if (!life.expired()) fn();
+    });
+}
+
+void FoodItemSystem::WithTemplate(const std::string& name, std::function<void(const Template*)> fn) {
+    std::weak_ptr<char> life = alive;
+    ResourcesManager::LoadAsync<Template>(name, [life, fn = std::move(fn)](const Template* tmpl) {
+        if (!life.expired() && tmpl) fn(tmpl);
+    });
+}
+
+MainViewPanel* FoodItemSystem::OpenMainView() const {
+    MainViewPanel* main = uiModel ? uiModel->MainViewPanel.get() : nullptr;
+    return main && main->gameObject()->activeInHierarchy() ? main : nullptr;
+}
+
+TopViewPanel* FoodItemSystem::OpenTopView() const {
+    TopViewPanel* top = uiModel ? uiModel->TopViewPanel.get() : nullptr;
+    return top && top->gameObject()->activeInHierarchy() ? top : nullptr;
+}
+
+void FoodItemSystem::TransitionTo(const std::string& state) {
+    if (fsmManager) fsmManager->Transition(state);
+}
+
+// ---- the offer ----
+
+std::vector<SelectableFoodData> FoodItemSystem::GetSelectableFoodItems(int maxCount) {
+    int r = playerModel ? playerModel->TotalRounds.Value() : 1;
+    std::vector<const FoodItem*> eligible, passed;
+    for (int id : templateOrder) {
+        const FoodItem* t = GetFoodTemplate(id);
+        if (t && t->probabilityTimer >= 1 && t->probabilityTimer <= r) eligible.push_back(t);
+    }
+    for (const FoodItem* t : eligible)
+        if (Platform::Random().Range(1, 100) <= t->probability) passed.push_back(t);
+    Log::Info("[FoodItemSystem] 可选食物: 符合轮次={0}, 通过概率={1}, 当前轮次={2}", eligible.size(), passed.size(), r);
+    if (static_cast<int>(passed.size()) < maxCount && !eligible.empty()) {
+        std::vector<const FoodItem*> rest;
+        for (const FoodItem* t : eligible)
+            if (std::find(passed.begin(), passed.end(), t) == passed.end()) rest.push_back(t);
+        while (static_cast<int>(passed.size()) < maxCount && !rest.empty()) {
+            int k = Platform::Random().Range(0, static_cast<int>(rest.size()) - 1);
+            passed.push_back(rest[k]);
+            rest.erase(rest.begin() + k);
+        }
+        Log::Info("[FoodItemSystem] 候选不足，已补充到: {0}", passed.size());
+    }
+    std::vector<SelectableFoodData> result;
+    while (static_cast<int>(result.size()) < maxCount && !passed.empty()) {
+        int k = Platform::Random().Range(0, static_cast<int>(passed.size()) - 1);
+        result.emplace_back(*passed[k]);
+        passed.erase(passed.begin() + k);
+    }
+    return result;
+}
+
+void FoodItemSystem::ShowSelectItemPanel(bool shouldUnlockGrid) {
+    std::vector<SelectableFoodData> foods = GetSelectableFoodItems(3);
+    if (foods.empty()) {
+        Log::Info("[FoodItemSystem] 没有可选食物，跳过选择界面");
+        if (shouldUnlockGrid)
+            TryUnlockNextGridAndContinue();
+        else
+            TransitionTo("GameShowAniState");
+        return;
+    }
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowUI<SelectItemPanel>(SelectItemPanelData{std::move(foods), shouldUnlockGrid});
+}
+
+void FoodItemSystem::TryUnlockNextGridAndContinue() {
+    if (playerModel && playerModel->AddRentPaidAndCheckUnlock()) {
+        if (playerModel->GetUnlockedGrids().size() >= static_cast<size_t>(gridCnt)) {
+            Log::Info("[FoodItemSystem] 所有格子都已解锁");
+        } else {
+            int next = -1;
+            for (int i = 0; i < gridCnt && next < 0; ++i)
+                if (!playerModel->IsGridUnlocked(i)) next = i;
+            if (MainViewPanel* main = OpenMainView(); main && next >= 0) {
+                Log::Info("[FoodItemSystem] 解锁格子: {0}", next);
+                main->UnlockGridWithAnimation(next, [this] { TransitionTo("GameShowAniState"); });
+                return;
+            }
+        }
+    }
+    TransitionTo("GameShowAniState");
+}
+
+// ---- the day's draw and show ----
+
+void FoodItemSystem::RandomSelectFood() {
+    CurrentRoundFood.clear();
+    std::vector<int> owned;
+    for (auto& [id, inst] : InstanceDic.InstanceDict)
+        if (inst.inBag) owned.push_back(id);
+    if (owned.empty()) return;
+    std::vector<int> plates = playerModel ? playerModel->GetUnlockedGrids() : std::vector<int>{};
+    if (plates.empty()) {
+        Log::Warning("[FoodItemSystem] 没有已解锁的格子！");
+        return;
+    }
+    size_t n = std::min(owned.size(), plates.size());
+    std::vector<int> picked;
+    for (size_t i = 0; i < n; ++i) {
+        int k = Platform::Random().Range(0, static_cast<int>(owned.size()) - 1);
+        picked.push_back(owned[k]);
+        owned.erase(owned.begin() + k);
+    }
+    for (int id : picked) {
+        int k = Platform::Random().Range(0, static_cast<int>(plates.size()) - 1);
+        CurrentRoundFood[plates[k]] = id;
+        plates.erase(plates.begin() + k);
+    }
+    Log::Info("[FoodItemSystem] 本回合选中食物数量: {0}", CurrentRoundFood.size());
+}
+
+void FoodItemSystem::InstantiateCurrFood(GameObject* parent) {
+    RandomSelectFood();
+    FoodItemDrags.clear();
+    Ref<GameObject> parentRef = parent;
+    for (auto& [plate, instanceId] : CurrentRoundFood) {
+        if (!GetFoodInstance(instanceId)) continue;
+        int gridIndex = plate, id = instanceId;
+        WithTemplate(PrefabsPath::Item, [this, parentRef, gridIndex, id](const Template* tmpl) {
+            const FoodInstance* inst = GetFoodInstance(id);
+            if (!inst) return;
+            GameObject* go = PoolManager::Instance().GetObj(tmpl);
+            if (!go) return;
+            go->SetParent(parentRef.get(), false);
+            go->transform().SetLocalScale(Vector3{1.5f, 1.5f, 1.5f});
+            go->transform().SetLocalPosition(Vector3{startPos.x, startPos.y, 0});
+            if (CanvasGroup* group = go->GetComponent<CanvasGroup>()) {
+                Tweens::Kill(group);
+                group->SetAlpha(1);
+                group->SetBlocksRaycasts(true);
+                Tweens::Kill(go);
+            }
+            if (FoodItemSprite* sprite = go->GetComponent<FoodItemSprite>()) sprite->SetSprite(inst->templateId - 1);
+            FoodItemDrag* drag = go->GetOrAddComponent<FoodItemDrag>();
+            drag->InitFromInstance(GetGridPos(gridIndex), inst, gridIndex);
+            FoodItemDrags[gridIndex] = drag;
+            if (Image* image = go->GetComponent<Image>()) image->SetNativeSize();
+        });
+    }
+}
+
+void FoodItemSystem::MoveFoodToSlot() {
+    GameAudio::PlayAudioByName(AudioDef::FxSound::showfood, playerModel && playerModel->soundSwitch, 1, false);
+    for (auto& [plate, instanceId] : CurrentRoundFood) {
+        auto piece = FoodItemDrags.find(plate);
+        if (piece == FoodItemDrags.end() || !piece->second) continue;
+        Vector2 pos = GetGridPos(plate);
+        LocalMove(piece->second->gameObject(), Vector3{pos.x, pos.y, 0}, 0.8f).SetEase(Ease::OutQuad);
+    }
+    SelectAndMoveNpcIn();
+    if (MainViewPanel* main = OpenMainView()) main->SetCanOperate(false);
+    After(1.0f, [this] {
+        MainViewPanel* main = uiModel ? uiModel->MainViewPanel.get() : nullptr;
+        InstantiateRewardGold(main ? main->ItemContent.get() : nullptr);
+        After(0.3f, [this] {
+            if (MainViewPanel* open = OpenMainView()) open->SetCanOperate(true);
+        });
+    });
+}
+
+// ---- customers ----
+
+void FoodItemSystem::SelectAndMoveNpcIn() {
+    MainViewPanel* main = OpenMainView();
+    if (!main || main->npc.empty()) {
+        Log::Info("[FoodItemSystem] 没有可用的NPC");
+        return;
+    }
+    int k = Platform::Random().Range(0, static_cast<int>(main->npc.size()) - 1);
+    currentNpc = main->npc[k];
+    NpcStateAnime* figure = currentNpc.get();
+    if (!figure) {
+        Log::Info("[FoodItemSystem] 选中的NPC为空");
+        return;
+    }
+    figure->ResetToInitialPosition();
+    Ref<NpcStateAnime> self = figure;
+    figure->MoveToStopPosition(1.5f, [self] {
+        if (NpcStateAnime* f = self.get()) {
+            f->state = NpcStateAnime::State::idle;
+            f->index = 0;
+        }
+    });
+}
+
+void FoodItemSystem::MakeNpcLeave(std::function<void()> onComplete) {
+    NpcStateAnime* figure = currentNpc.get();
+    if (!figure) {
+        if (onComplete) onComplete();
+        return;
+    }
+    std::weak_ptr<char> life = alive;
+    figure->Leave(1.5f, [this, life, onComplete = std::move(onComplete)] {
+        if (life.expired()) return;
+        Log::Info("[FoodItemSystem] NPC已离开并重置位置");
+        currentNpc.Reset();
+        if (onComplete) onComplete();
+    });
+}
+
+void FoodItemSystem::ResetNpcs() {
+    MainViewPanel* main = uiModel ? uiModel->MainViewPanel.get() : nullptr;
+    for (auto& figure : main->npc)
+        if (figure) figure->ResetToInitialPosition();
+}
+
+void FoodItemSystem::ResetAllNpcs() {
+    if (!uiModel || !uiModel->MainViewPanel) return;
+    ResetNpcs();
+    currentNpc.Reset();
+    Log::Info("[FoodItemSystem] 所有NPC已重置到初始位置");
+}
+
+void FoodItemSystem::ResetAllNpcPositions() {
+    currentNpc.Reset();
+    if (!uiModel || !uiModel->MainViewPanel) return;
+    ResetNpcs();
+    Log::Info("[FoodItemSystem] 所有NPC位置已重置");
+}
+
+// ---- end of a day ----
+
+void FoodItemSystem::GoToNextRound() {
+    if (!playerModel) return;
+    playerModel->NextRound();
+    if (TopViewPanel* top = OpenTopView()) top->UpdateRemainDay(playerModel->RemainingRounds.Value());
+}
+
+void FoodItemSystem::ClearCurrentRound() {
+    CurrentRoundFood.clear();
+    FoodItemDrags.clear();
+    RewardGoldList.clear();
+    RewardGoldDict.clear();
+    Log::Info("[FoodItemSystem] 当前回合数据已清理");
+}
+
+void FoodItemSystem::RecycleAllObjects() {
+    Log::Info("[FoodItemSystem] 开始回收所有预制体");
+    Tweens::KillAll();
+    // The pieces and labels of this moment; a new day may fill the maps before the loads arrive.
+    std::vector<Ref<FoodItemDrag>> pieces;
+    for (auto& [plate, piece] : FoodItemDrags) pieces.push_back(piece);
+    std::vector<Ref<RewardGold>> labels = RewardGoldList;
+    WithTemplate(PrefabsPath::Item, [this, pieces](const Template* tmpl) {
+        for (auto& piece : pieces)
+            if (piece && piece->gameObject()->activeSelf()) PoolManager::Instance().PushObj(tmpl, piece->gameObject());
+        for (auto it = FoodItemDrags.begin(); it != FoodItemDrags.end();)
+            it = std::any_of(pieces.begin(), pieces.end(), [&](auto& p) { return p.SameAs(it->second); })
+                     ? FoodItemDrags.erase(it)
+                     : std::next(it);
+        Log::Info("[FoodItemSystem] 食物预制体已回收");
+    });
+    WithTemplate(PrefabsPath::rewardGold, [this, labels](const Template* tmpl) {
+        for (auto& label : labels) {
+            if (!label) continue;
+            if (UIFollow* follow = label->GetComponent<UIFollow>()) follow->Unbind();
+            if (label->gameObject()->activeSelf()) PoolManager::Instance().PushObj(tmpl, label->gameObject());
+        }
+        std::erase_if(RewardGoldList, [&](const Ref<RewardGold>& r) {
+            return std::any_of(labels.begin(), labels.end(), [&](auto& l) { return l.SameAs(r); });
+        });
+        Log::Info("[FoodItemSystem] 金币预制体已回收");
+    });
+    CurrentRoundFood.clear();
+    RewardGoldDict.clear();
+    ResetAllNpcPositions();
+    if (fsmManager) fsmManager->Run("GameReadyState");
+    Log::Info("[FoodItemSystem] 所有预制体回收完成");
+}
+
+// ---- settlement ----
+
+void FoodItemSystem::StartSettlement() {
+    if (playerModel) playerModel->BeginSettlement();
+    if (NpcStateAnime* figure = currentNpc.get()) {
+        figure->state = NpcStateAnime::State::eat;
+        figure->index = 0;
+    }
+    After(DecreaseAllTimersWithAnimation(), [this] {
+        After(ProcessDelayOutputWithAnimation(), [this] {
+            After(ProcessSelfDestroyWithAnimation(), [this] {
+                After(ProcessSelfMadeWithAnimation(), [this] {
+                    EndFoodItem(0.12f);
+                    int n = static_cast<int>(CurrentRoundFood.size());
+                    int m = static_cast<int>(RewardGoldDict.size());
+                    float a = n >= 1 ? 0.9f + 0.12f * static_cast<float>(n - 1) : 0.9f;
+                    float b = m >= 1 ? 1.0f + 0.15f * static_cast<float>(m - 1) : 1.0f;
+                    After(a + b + 0.5f, [this] {
+                        ClearCurrentRound();
+                        GoToNextRound();
+                        CheckGameEndOrContinue();
+                    });
+                });
+            });
+        });
+    });
+}
+
+void FoodItemSystem::PlayFoodScaleAnimation(GameObject* foodObj, float duration) {
+    if (!foodObj) return;
+    Vector3 rest = foodObj->transform().localScale();
+    Ref<GameObject> obj = foodObj;
+    Scale(foodObj, rest * 1.3f, duration / 2).OnComplete([obj, rest, duration] {
+        if (obj) Scale(obj.get(), rest, duration / 2);
+    });
+}
+
+float FoodItemSystem::DecreaseAllTimersWithAnimation() {
+    std::vector<int> noted;
+    for (auto& [plate, id] : CurrentRoundFood) {
+        FoodInstance* inst = GetFoodInstance(id);
+        if (!inst) continue;
+        bool changed = false;
+        if (inst->delayOut >= 1 && inst->delayTimer >= 1) --inst->delayTimer, changed = true;
+        if (inst->selfDestroyPro >= 1 && inst->selfDestroyTimer >= 1) --inst->selfDestroyTimer, changed = true;
+        if (inst->selfMadePro >= 1 && inst->selfMadeTimer >= 1) --inst->selfMadeTimer, changed = true;
+        if (changed) noted.push_back(plate);
+    }
+    for (int plate : noted) {
+        auto piece = FoodItemDrags.find(plate);
+        if (piece == FoodItemDrags.end() || !piece->second) continue;
+        FoodItemDrag* drag = piece->second;
+        const FoodInstance* inst = GetFoodInstance(CurrentRoundFood[plate]);
+        PlayFoodScaleAnimation(drag->gameObject(), 0.4f);
+        drag->delayTimer = inst->delayTimer;
+        drag->selfDestroyTimer = inst->selfDestroyTimer;
+        drag->selfMadeTimer = inst->selfMadeTimer;
+        drag->UpdateAllTimerDisplayWithColor(0.4f);
+    }
+    SaveInstanceDic();
+    return noted.empty() ? 0 : 0.6f;
+}
+
+float FoodItemSystem::ProcessDelayOutputWithAnimation() {
+    std::vector<int> noted;
+    for (auto& [plate, id] : CurrentRoundFood) {
+        FoodInstance* inst = GetFoodInstance(id);
+        if (!inst || inst->delayOut < 1 || inst->delayTimer > 0) continue;
+        noted.push_back(plate);
+        if (const FoodItem* t = GetFoodTemplate(inst->templateId)) inst->delayTimer = t->delayTimer;
+    }
+    for (int plate : noted) {
+        auto piece = FoodItemDrags.find(plate);
+        if (piece != FoodItemDrags.end() && piece->second) PlayFoodScaleAnimation(piece->second->gameObject(), 0.5f);
+        auto label = RewardGoldDict.find(plate);
+        const FoodInstance* inst = GetFoodInstance(CurrentRoundFood[plate]);
+        if (label != RewardGoldDict.end() && label->second && inst)
+            label->second->UpdateGold(label->second->currentGold + inst->delayOut);
+    }
+    SaveInstanceDic();
+    return noted.empty() ? 0 : 0.7f;
+}
+
+float FoodItemSystem::ProcessSelfDestroyWithAnimation() {
+    struct Noted {
+        int plate, instanceId;
+        std::string evolution;
+        int gold;
+    };
+    std::vector<Noted> noted;
+    for (auto& [plate, id] : CurrentRoundFood) {
+        FoodInstance* inst = GetFoodInstance(id);
+        if (!inst || inst->selfDestroyTimer > 0 || inst->selfDestroyPro < 1) continue;
+        if (Platform::Random().Range(1, 100) <= inst->selfDestroyPro) {
+            int gold = CSVDataManager::ParseCountRange(inst->selfDestroyOut);
+            noted.push_back({plate, id, inst->selfDestroyEvolution, gold});
+        } else if (const FoodItem* t = GetFoodTemplate(inst->templateId)) {
+            inst->selfDestroyTimer = t->selfDestroyTimer;
+        }
+    }
+    for (const Noted& n : noted) {
+        auto piece = FoodItemDrags.find(n.plate);
+        if (piece != FoodItemDrags.end() && piece->second)
+            PlaySelfDestroyAnimation(piece->second, n.instanceId, n.evolution, n.gold, n.plate);
+    }
+    SaveInstanceDic();
+    return noted.empty() ? 0 : 1.1f;
+}
+
+void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId, const std::string& evolutionFood,
+                                              int destroyGold, int gridIndex) {
+    if (!drag) return;
+    CanvasGroup* group = drag->gameObject()->GetOrAddComponent<CanvasGroup>();
+    bool evolves = !evolutionFood.empty() && evolutionFood != "0";
+    Tweens::Kill(drag->gameObject());
+    Tweens::Kill(group);
+    Ref<FoodItemDrag> piece = drag;
+    Ref<CanvasGroup> groupRef = group;
+    std::weak_ptr<char> life = alive;
+    Fade(group, 0, 0.3f).OnComplete([this, life, piece, groupRef, instanceId, evolutionFood, evolves, destroyGold,
+                                     gridIndex] {
+        if (life.expired()) return;
+        auto label = RewardGoldDict.find(gridIndex);
+        if (destroyGold > 0 && label != RewardGoldDict.end() && label->second)
+            label->second->UpdateGold(label->second->currentGold + destroyGold);
+        FoodItemDrag* drag = piece.get();
+        if (evolves) {
+            int id = GetTemplateIdByName(evolutionFood);
+            const FoodItem* t = id > 0 ? GetFoodTemplate(id) : nullptr;
+            FoodInstance* inst = GetFoodInstance(instanceId);
+            if (t && inst && drag) {
+                EvolveFoodInstance(*inst, *t);
+                if (auto* sprite = drag->GetComponent<FoodItemSprite>()) sprite->SetSprite(id - 1);
+                drag->InitFromInstance(drag->originalPosition, inst, gridIndex);
+            }
+            if (groupRef) Fade(groupRef.get(), 1, 0.3f);
+            return;
+        }
+        RemoveFoodInstance(instanceId);
+        FoodItemDrags.erase(gridIndex);
+        CurrentRoundFood.erase(gridIndex);
+        if (drag) {
+            Tweens::Kill(drag->gameObject());
+            if (groupRef) {
+                Tweens::Kill(groupRef.get());
+                groupRef->SetAlpha(1);
+            }
+            GameObject* go = drag->gameObject();
+            Ref<GameObject> obj = go;
+            WithTemplate(PrefabsPath::Item, [obj](const Template* tmpl) {
+                if (obj && obj->activeSelf()) PoolManager::Instance().PushObj(tmpl, obj.get());
+            });
+        }
+        Log::Info("[FoodItemSystem] 食物自销毁并已回收: gridIndex={0}, instanceId={1}", gridIndex, instanceId);
+    });
+}
+
+void FoodItemSystem::EvolveFoodInstance(FoodInstance& instance, const FoodItem& t) {
+    instance.templateId = t.itemId;
+    instance.itemName = t.itemName;
+    instance.itemDesc = t.itemDesc;
+    instance.rarityLV = t.rarityLV;
+    instance.probability = t.probability;
+    instance.baseOut = t.baseOut;
+    instance.delayOut = t.delayOut;
+    instance.delayTimer = t.delayTimer;
+    instance.selfDestroyTimer = t.selfDestroyTimer;
+    instance.selfDestroyPro = t.selfDestroyPro;
+    instance.selfDestroyOut = t.selfDestroyOut;
+    instance.selfDestroyEvolution = t.selfDestroyEvolution;
+    instance.selfMadeTimer = t.selfMadeTimer;
+    instance.selfMadePro = t.selfMadePro;
+    instance.selfMadeFood = t.selfMadeFood;
+    instance.selfMadeFoodCount = t.selfMadeFoodCount;
+    instance.isOtherFoodEffect = t.isOtherFoodEffect;
+    instance.AddEffect = t.AddEffect;
+    instance.MultiplyEffect = t.MultiplyEffect;
+    instance.MaxEffectCount = t.MaxEffectCount;
+    instance.inBag = true;
+}
+
+float FoodItemSystem::ProcessSelfMadeWithAnimation() {
+    struct Noted {
+        int plate;
+        std::string food;
+        int count;
+    };
+    std::vector<Noted> noted;
+    for (auto& [plate, id] : CurrentRoundFood) {
+        FoodInstance* inst = GetFoodInstance(id);
+        if (!inst || inst->selfMadeTimer > 0 || inst->selfMadePro < 1 || inst->selfMadeFood.empty()) continue;
+        if (Platform::Random().Range(1, 100) <= inst->selfMadePro) {
+            int count = CSVDataManager::ParseCountRange(inst->selfMadeFoodCount);
+            noted.push_back({plate, inst->selfMadeFood, count});
+            int templateId = GetTemplateIdByName(inst->selfMadeFood);
+            if (templateId > 0)
+                for (int i = 0; i < count; ++i) AddFoodInstance(templateId);
+        }
+        // The lookup again: adding foods may not move the map's nodes, but keep it obvious.
+        if (FoodInstance* again = GetFoodInstance(id))
+            if (const FoodItem* t = GetFoodTemplate(again->templateId)) again->selfMadeTimer = t->selfMadeTimer;
+    }
+    for (const Noted& n : noted) {
+        auto piece = FoodItemDrags.find(n.plate);
+        if (piece != FoodItemDrags.end() && piece->second)
+            PlaySelfMadeAnimation(piece->second->gameObject(), n.food, n.count);
+    }
+    SaveInstanceDic();
+    return noted.empty() ? 0 : 1.3f;
+}
+
+void FoodItemSystem::PlaySelfMadeAnimation(GameObject* foodTransform, const std::string& foodName, int count) {
+    if (!foodTransform) return;
+    int id = GetTemplateIdByName(foodName);
+    Ref<GameObject> food = foodTransform;
+    WithTemplate(PrefabsPath::selfMadeFoodItem, [food, id, count](const Template* tmpl) {
+        if (!food) return;
+        GameObject* go = PoolManager::Instance().GetObj(tmpl);
+        if (!go) return;
+        go->SetParent(food->parent(), false);
+        Vector3 at = food->transform().localPosition();
+        go->transform().SetLocalPosition(at + Vector3{0, 50, 0});
+        go->transform().SetLocalScale(Vector3{0, 0, 0});
+        if (FoodItemSprite* sprite = go->GetComponentInChildren<FoodItemSprite>(); sprite && id > 0)
+            sprite->SetSprite(id - 1);
+        if (Text* text = go->GetComponentInChildren<Text>()) text->SetText(fmt::format("+{0}", count));
+        Ref<GameObject> popup = go;
+        Scale(go, 2.0f, 0.4f);
+        LocalMove(go, at + Vector3{0, 130, 0}, 0.4f).OnComplete([popup] {
+            if (!popup) return;
+            Scale(popup.get(), 0.0f, 0.2f).SetDelay(0.5f).OnComplete([popup] {
+                if (popup && popup->activeSelf())
+                    PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::selfMadeFoodItem),
+                                                    popup.get());
+            });
+        });
+    });
+}
+
+void FoodItemSystem::EndFoodItem(float interval) {
+    UnBindGoldParent();
+    std::vector<Ref<FoodItemDrag>> pieces;
+    for (auto& [plate, id] : CurrentRoundFood) {
+        auto piece = FoodItemDrags.find(plate);
+        if (piece != FoodItemDrags.end() && piece->second) {
+            piece->second->HideAllTimerTexts();
+            pieces.push_back(piece->second);
+        }
+    }
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        Ref<FoodItemDrag> piece = pieces[k];
+        After(static_cast<float>(k) * interval, [this, piece] { MoveFoodToEndWithScale(piece.get()); });
+    }
+    float p = static_cast<float>(pieces.size());
+    After(pieces.empty() ? 0.9f : 0.9f + (p - 1) * interval, [this] {
+        MakeNpcLeave(nullptr);
+        DropGold(0.15f);
+    });
+}
+
+void FoodItemSystem::MoveFoodToEndWithScale(FoodItemDrag* drag) {
+    if (!drag) return;
+    GameObject* go = drag->gameObject();
+    Vector3 rest = go->transform().localScale();
+    Ref<GameObject> obj = go;
+    LocalMove(go, Vector3{endPos.x, endPos.y, 0}, 0.6f).OnComplete([obj, rest] {
+        if (!obj) return;
+        Scale(obj.get(), 0.0f, 0.2f).OnComplete([obj, rest] {
+            if (!obj) return;
+            obj->transform().SetLocalScale(rest);
+            if (obj->activeSelf())
+                PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::Item), obj.get());
+        });
+    });
+}
+
+void FoodItemSystem::CheckGameEndOrContinue() {
+    if (!playerModel) return;
+    PlayerModel& p = *playerModel;
+    int days = p.RemainingRounds.Value(), gold = p.PlayerGold.Value(), target = p.TargetGold.Value(),
+        level = p.CurrentLevel.Value();
+    if (days > 0) {
+        p.IsInSettlement = false;
+        p.GoldBeforeSettlement = 0;
+        p.SavePlayerData();
+        ShowSelectItemPanel(false);
+        return;
+    }
+    UIManager* ui = UIManager::Instance();
+    if (gold < target) {
+        Log::Info("[FoodItemSystem] 金币不够！玩家金币={0}, 目标金币={1}", gold, target);
+        if (ui) ui->ShowUIByName("CollectNoEnoughMoneyPanel", CollectNoEnoughMoneyPanelData{target, gold, level});
+    } else {
+        Log::Info("[FoodItemSystem] 金币足够！玩家金币={0}, 目标金币={1}", gold, target);
+        auto [nextDays, nextTarget] = GetLevelConfigFromCSV(level + 1);
+        if (ui) ui->ShowUIByName("CollectEnoughMoneyPanel", CollectEnoughMoneyPanelData{target, nextTarget, nextDays});
+    }
+}

@@ -3,6 +3,7 @@
 // plates, the maps of the current day, the game state machine and the level table.
 // Board pieces, gold labels and the customer are engine objects; the maps hold weak handles
 // to them, which answer null once an object is gone.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/board/FoodGrid.h"
 #include "game/board/FoodInstanceDic.h"
 #include "game/board/FoodItem.h"
+#include "game/board/SelectableFoodData.h"
 #include "game/core/FsmManager.h"
 
 class FoodItemDrag;
@@ -25,6 +27,8 @@ class GameObject;
 class UIModel;
 class PlayerModel;
 class FoodImpactSystem;
+class MainViewPanel;
+class TopViewPanel;
 
 class FoodItemSystem : public AbstractSystem {
   public:
@@ -84,9 +88,36 @@ class FoodItemSystem : public AbstractSystem {
     void DropGold(float interval);
     void UnBindGoldParent();
 
-    // The day's settlement, entered from "GameSettlementState". The timed effects come with the
-    // playable day; until then it does nothing.
+    // The cycle of a day. The offer: up to maxCount distinct foods, those that passed their roll
+    // first.
+    std::vector<SelectableFoodData> GetSelectableFoodItems(int maxCount);
+    // Offers 3 foods, or goes on to the next day at once when there is nothing to offer.
+    void ShowSelectItemPanel(bool shouldUnlockGrid);
+    // Draws today's foods onto random unlocked plates.
+    void RandomSelectFood();
+    // Draws and creates the day's food items under parent, at startPos.
+    void InstantiateCurrFood(GameObject* parent);
+    // Moves the items onto their plates (0.8 s), brings the customer; gold labels after 1 s, and
+    // the player may act 0.3 s later.
+    void MoveFoodToSlot();
+    void ResetAllNpcs();
+    void GoToNextRound();
+    void ClearCurrentRound();
+    // Leaving the board for the menu: items and labels back to the pool, the machine restarted.
+    void RecycleAllObjects();
+
+    // The day's settlement, entered from "GameSettlementState": timers, delayed gold,
+    // self-destruction, self-made foods, then the foods and the gold leave the board and the day
+    // is counted and checked.
     void StartSettlement();
+    // Step 5: foods fly off one every interval seconds, the customer leaves, the gold flies.
+    void EndFoodItem(float interval);
+
+    // The board panels when they are open (their UIModel references outlive them).
+    MainViewPanel* OpenMainView() const;
+    TopViewPanel* OpenTopView() const;
+    // Expires with the system; delayed work of others checks it.
+    std::weak_ptr<char> Life() const { return alive; }
 
   protected:
     void OnInit() override;
@@ -100,7 +131,31 @@ class FoodItemSystem : public AbstractSystem {
     void ClearAllInstances();
     void AddInitialInstances();
 
+    void TryUnlockNextGridAndContinue();
+    void SelectAndMoveNpcIn();
+    void MakeNpcLeave(std::function<void()> onComplete);
+    void ResetAllNpcPositions();
+    void ResetNpcs();
+    float DecreaseAllTimersWithAnimation();
+    float ProcessDelayOutputWithAnimation();
+    float ProcessSelfDestroyWithAnimation();
+    float ProcessSelfMadeWithAnimation();
+    void EvolveFoodInstance(FoodInstance& instance, const FoodItem& newTemplate);
+    void PlayFoodScaleAnimation(GameObject* foodObj, float duration);
+    void PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId, const std::string& evolutionFood,
+                                  int destroyGold, int gridIndex);
+    void PlaySelfMadeAnimation(GameObject* foodTransform, const std::string& foodName, int count);
+    void MoveFoodToEndWithScale(FoodItemDrag* drag);
+    void CheckGameEndOrContinue();
+    void TransitionTo(const std::string& state);
+    // Runs fn after a delay (at once for a delay of 0 or less) unless the system is gone by then.
+    void After(float seconds, std::function<void()> fn);
+    // The same for a template load.
+    void WithTemplate(const std::string& name, std::function<void(const class Template*)> fn);
+
     std::vector<int> templateOrder;
     // The five game states; the machine only refers to them.
     std::vector<std::unique_ptr<IFsmNode>> states;
+    // Delayed work checks this is still alive: the architecture can go before the engine's timers.
+    std::shared_ptr<char> alive = std::make_shared<char>(0);
 };

@@ -1,12 +1,22 @@
 #include "game/board/RewardGold.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/FieldBinder.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Template.h"
 #include "engine/Text.h"
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
+#include "services/PoolManager.h"
+#include "services/PrefabsPath.h"
+#include "services/ResourcesManager.h"
+#include "ui/panels/TopViewPanel.h"
 
 void RewardGold::BindFields(FieldBinder& b) {
     b.Field("rewardText", rewardText);
@@ -34,10 +44,104 @@ void RewardGold::Init(int gold, int gridIdx) {
 void RewardGold::UpdateGold(int newGold) {
     Text* t = rewardText.get();
     if (!t) return;
+    int old = currentGold;
     currentGold = newGold;
     t->SetText(std::to_string(newGold));
-    // The "coinchange" sound and the green (more) or red (less) pulse of the text join here with
-    // the audio service.
+    if (old == newGold) return;
+    if (_scaleAnimCoroutine) StopRoutine(_scaleAnimCoroutine);
+    _scaleAnimCoroutine = {};
+    GameAudio::PlayAudioByName(AudioDef::FxSound::coinchange, playerModel && playerModel->soundSwitch, 1, false);
+    if (!isActiveAndEnabled()) return;
+    Color target = newGold > old ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1};
+    _scaleAnimCoroutine = StartRoutine(PlayChangeAnimation(target, 0.3f));
 }
 
-void RewardGold::MoveToTarget(Vector2, float) {}
+Routine RewardGold::PlayChangeAnimation(Color targetColor, float duration) {
+    float half = duration * 0.5f;
+    Vector3 pulseScale = _originalScale * 1.5f;
+    for (int phase = 0; phase < 2; ++phase) {
+        Color fromColor = phase == 0 ? _originalColor : targetColor;
+        Color toColor = phase == 0 ? targetColor : _originalColor;
+        Vector3 fromScale = phase == 0 ? _originalScale : pulseScale;
+        Vector3 toScale = phase == 0 ? pulseScale : _originalScale;
+        float elapsed = 0;
+        while (elapsed < half) {
+            elapsed += Time::deltaTime();
+            float t = std::clamp(elapsed / half, 0.0f, 1.0f);
+            if (Text* text = rewardText.get()) {
+                text->SetColor(Color::Lerp(fromColor, toColor, t));
+                text->transform().SetLocalScale(Vector3::Lerp(fromScale, toScale, t));
+            }
+            co_await NextFrame{};
+        }
+        if (Text* text = rewardText.get()) {
+            text->SetColor(toColor);
+            text->transform().SetLocalScale(toScale);
+        }
+    }
+    if (Text* text = rewardText.get()) {
+        text->SetColor(_originalColor);
+        text->transform().SetLocalScale(_originalScale);
+    }
+    _scaleAnimCoroutine = {};
+}
+
+void RewardGold::MoveToTarget(Vector2 targetPos, float duration) {
+    if (targetPos.sqrMagnitude() < 1e-10f) targetPos = GetGoldTextTargetPosition();
+    if (_moveCoroutine) StopRoutine(_moveCoroutine);
+    _moveCoroutine = {};
+    // A label that is inactive is not credited.
+    if (!isActiveAndEnabled()) return;
+    _moveCoroutine = StartRoutine(Fly(targetPos, duration));
+}
+
+Vector2 RewardGold::GetGoldTextTargetPosition() const {
+    TopViewPanel* top = uiModel ? uiModel->TopViewPanel.get() : nullptr;
+    Text* money = top ? top->currentMoneyText.get() : nullptr;
+    if (money) {
+        Vector3 world = money->transform().position();
+        if (GameObject* parent = gameObject()->parent()) {
+            Vector3 local = parent->transform().InverseTransformPoint(world);
+            return {local.x, local.y};
+        }
+        return {world.x, world.y};
+    }
+    return {1111, 700};
+}
+
+Routine RewardGold::Fly(Vector2 targetPos, float duration) {
+    Vector3 s = transform().localPosition();
+    Vector2 start{s.x, s.y};
+    float elapsed = 0;
+    while (elapsed < duration) {
+        float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
+        Vector2 p = start + (targetPos - start) * t;
+        transform().SetLocalPosition(Vector3{p.x, p.y, 0});
+        elapsed += Time::deltaTime();
+        co_await NextFrame{};
+    }
+    transform().SetLocalPosition(Vector3{targetPos.x, targetPos.y, 0});
+    _moveCoroutine = {};
+    OnMoveComplete();
+}
+
+void RewardGold::OnMoveComplete() {
+    if (!playerModel || currentGold <= 0) return;
+    try {
+        const std::string shown = rewardText ? rewardText->text() : std::string();
+        size_t used = 0;
+        int amount = std::stoi(shown, &used);
+        if (used != shown.size()) throw std::invalid_argument("not a number: " + shown);
+        playerModel->AddGold(amount);
+        TopViewPanel* top = uiModel ? uiModel->TopViewPanel.get() : nullptr;
+        if (!top) throw std::runtime_error("TopViewPanel is missing");
+        top->AddMoney(amount);
+        GameAudio::PlayAudioByName(AudioDef::FxSound::coinend, playerModel->soundSwitch, 1, false);
+        Ref<RewardGold> self = this;
+        ResourcesManager::LoadAsync<Template>(PrefabsPath::rewardGold, [self](const Template* tmpl) {
+            if (tmpl && self) PoolManager::Instance().PushObj(tmpl, self->gameObject());
+        });
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("回收金币对象失败：") + e.what());
+    }
+}

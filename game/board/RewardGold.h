@@ -1,6 +1,7 @@
 #pragma once
-// The gold label under a food: the amount the food pays at this day's settlement. At the end of
-// the day it flies to the gold counter, where its amount is credited.
+// The gold label under a food: the amount the food pays at this day's settlement. Changes pulse
+// green (more) or red (less); at the end of the day the label flies to the gold counter, where its
+// amount is credited to the player and counted up on the top bar.
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -24,8 +25,9 @@ class RewardGold : public Component, public GameController {
     // Shows a new amount; without a text nothing changes, not even currentGold.
     void UpdateGold(int newGold);
     // Flies to targetPos in the parent's space (zero: the gold counter) and credits the gold on
-    // arrival. The flight comes with the top bar's gold counter; until then it does nothing.
+    // arrival.
     void MoveToTarget(Vector2 targetPos, float duration);
+    bool IsFlying() const { return static_cast<bool>(_moveCoroutine) && IsRoutineRunning(_moveCoroutine); }
 
     void BindFields(FieldBinder& b) override;
 
@@ -33,6 +35,11 @@ class RewardGold : public Component, public GameController {
     void OnCreate() override;
 
   private:
+    Routine PlayChangeAnimation(Color targetColor, float duration);
+    Vector2 GetGoldTextTargetPosition() const;
+    Routine Fly(Vector2 targetPos, float duration);
+    void OnMoveComplete();
+
     RoutineHandle _scaleAnimCoroutine;
     Color _originalColor = Color::white();
     Vector3 _originalScale{1, 1, 1};

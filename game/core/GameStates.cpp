@@ -2,9 +2,12 @@
 
 #include "engine/Log.h"
 #include "game/board/FoodItemSystem.h"
-#include "game/core/GameStateHooks.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
+#include "ui/framework/UIManager.h"
+#include "ui/panels/MainViewPanel.h"
+#include "ui/panels/PanelDataRecords.h"
+#include "ui/panels/StartGameAniPanel.h"
 
 void GameReadyState::OnEnter() {
     foodItemSystem = GetSystem<FoodItemSystem>();
@@ -16,15 +19,14 @@ void GameReadyState::OnExit() {
 
 void GameShowAniState::OnEnter() {
     Log::Info("enter GameShowAniState");
-    if (GameStateHooks::ShowStartGameAniPanel) GameStateHooks::ShowStartGameAniPanel();
+    if (UIManager* ui = UIManager::Instance()) ui->ShowUI<StartGameAniPanel>();
 }
 void GameShowAniState::OnExit() {
     Log::Info("exit GameShowAniState");
 }
 
 void GameMoveFoodState::SwitchOperateOff() const {
-    if (uiModel && uiModel->MainViewPanel.get() && GameStateHooks::SetCanOperate)
-        GameStateHooks::SetCanOperate(false);
+    if (MainViewPanel* main = uiModel ? uiModel->MainViewPanel.get() : nullptr) main->SetCanOperate(false);
 }
 
 void GameMoveFoodState::OnEnter() {
@@ -35,7 +37,9 @@ void GameMoveFoodState::OnEnter() {
 void GameMoveFoodState::OnExit() {
     Log::Info("exit MoveFoodState");
     SwitchOperateOff();
-    if (GameStateHooks::CloseMoveFoodPanels) GameStateHooks::CloseMoveFoodPanels();
+    if (UIManager* ui = UIManager::Instance())
+        for (const char* panel : {"GetLuckStarPanel", "FoodShopPanel", "BagPanel", "UnLockFoodSlotPanel"})
+            ui->RemoveUIByName(panel);
 }
 
 void GameSettlementState::OnEnter() {
@@ -52,9 +56,11 @@ void GameEndState::OnEnter() {
     Log::Info("[GameEndState] 游戏失败，进入结束状态");
     foodItemSystem = GetSystem<FoodItemSystem>();
     playerModel = GetModel<PlayerModel>();
-    if (playerModel && GameStateHooks::ShowOverStroePanel)
-        GameStateHooks::ShowOverStroePanel(playerModel->PlayerGold.Value(), playerModel->TargetGold.Value(),
-                                           playerModel->CurrentLevel.Value());
+    UIManager* ui = UIManager::Instance();
+    if (playerModel && ui)
+        ui->ShowUIByName("OverStroePanel", OverStroePanelData{playerModel->PlayerGold.Value(),
+                                                              playerModel->TargetGold.Value(),
+                                                              playerModel->CurrentLevel.Value()});
 }
 void GameEndState::OnExit() {
     Log::Info("[GameEndState] 退出结束状态");

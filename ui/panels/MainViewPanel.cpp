@@ -1,0 +1,174 @@
+#include "ui/panels/MainViewPanel.h"
+
+#include <string>
+
+#include "engine/CanvasGroup.h"
+#include "engine/Graphic.h"
+#include "engine/Log.h"
+#include "engine/TweenShortcuts.h"
+#include "engine/Tweens.h"
+#include "engine/UITweens.h"
+#include "game/board/FoodItemDrag.h"
+#include "game/board/FoodItemSystem.h"
+#include "game/board/NpcStateAnime.h"
+#include "game/board/SlotItem.h"
+#include "game/core/GameAudio.h"
+#include "game/core/PlayerModel.h"
+#include "game/core/UIModel.h"
+#include "ui/framework/UIAnimator.h"
+#include "ui/framework/UIManager.h"
+#include "ui/panels/PanelDataRecords.h"
+
+void MainViewPanel::BindFields(FieldBinder& b) {
+    UIBase::BindFields(b);
+    b.Field("luckStarCntText", luckStarCntText);
+    b.Field("ItemContent", ItemContent);
+    b.Field("MergeHitBg", MergeHitBg);
+    b.Field("LockHitBg", LockHitBg);
+    b.Field("bagBtn", bagBtn);
+    b.Field("startBtn", startBtn);
+    b.Field("luckStarBtn", luckStarBtn);
+    b.Field("shopBtn", shopBtn);
+    b.Field("npc", npc);
+    b.Field("uiAnimator", uiAnimator);
+    b.Field("slots", slots);
+}
+
+void MainViewPanel::OnCreate() {
+    uiModel = GetModel<UIModel>();
+    foodItemSystem = GetSystem<FoodItemSystem>();
+    playerModel = GetModel<PlayerModel>();
+    if (bagBtn) bagBtn->onClick.AddListener([this] { OnBagBtn(); });
+    if (shopBtn) shopBtn->onClick.AddListener([this] { OnShopBtn(); });
+    if (startBtn) startBtn->onClick.AddListener([this] { OnStartBtn(); });
+    if (luckStarBtn) luckStarBtn->onClick.AddListener([this] { OnLuckStarBtn(); });
+    if (playerModel) luckStarHandle = playerModel->LuckStar.RegisterWithInitValue([this](int n) { OnLuckStarChanged(n); });
+}
+
+void MainViewPanel::OnDestroy() {
+    luckStarHandle.UnRegister();
+}
+
+void MainViewPanel::OnLuckStarChanged(int n) {
+    if (luckStarCntText) luckStarCntText->SetText(std::to_string(n));
+}
+
+void MainViewPanel::DoOpen(std::any data) {
+    UIBase::DoOpen(std::move(data));
+    if (playerModel && playerModel->isFirstPlayHowToPlayAnime.Value()) {
+        playerModel->isFirstPlayHowToPlayAnime.SetValue(false);
+        if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("HowToPlayAnimePanel");
+        playerModel->SavePlayerData();
+    }
+    GameAudio::PlayAudioByName(AudioDef::Music::Main2, playerModel && playerModel->musicSwitch, 1, true);
+    if (uiAnimator) uiAnimator->PlayEnter(nullptr);
+    if (uiModel) uiModel->MainViewPanel = this;
+    RefreshLockDisplay();
+    // A reopened view still has the switch of its last day; the show must not be interrupted.
+    SetCanOperate(false);
+    if (foodItemSystem && foodItemSystem->fsmManager) foodItemSystem->fsmManager->Transition("GameShowAniState");
+}
+
+void MainViewPanel::DoClose() {
+    UIBase::DoClose();
+    GameAudio::StopAudioByName(AudioDef::Music::Main2);
+}
+
+void MainViewPanel::SetCanOperate(bool value) {
+    canOperate = value;
+    for (Button* b : {startBtn.get(), bagBtn.get(), shopBtn.get(), luckStarBtn.get()})
+        if (b) b->SetInteractable(value);
+    FoodItemDrag::CanDrag = value;
+    if (foodItemSystem) foodItemSystem->SetAllFoodRaycastEnabled(value);
+}
+
+void MainViewPanel::OnStartBtn() {
+    if (!canOperate) {
+        Log::Info("[MainViewPanel] 当前不可操作，请等待准备完成");
+        return;
+    }
+    if (!foodItemSystem || !foodItemSystem->fsmManager) return;
+    if (foodItemSystem->fsmManager->CurrentNodeName() == "GameMoveFoodState") {
+        SetCanOperate(false);
+        foodItemSystem->fsmManager->Transition("GameSettlementState");
+    }
+}
+
+void MainViewPanel::OnBagBtn() {
+    if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("BagPanel", BagPanelData{});
+}
+
+void MainViewPanel::OnShopBtn() {
+    UIManager* ui = UIManager::Instance();
+    if (playerModel && playerModel->IsFirstPlayShopAnime.Value()) {
+        playerModel->IsFirstPlayShopAnime.SetValue(false);
+        if (ui) ui->ShowUIByName("ShopAnimePanel");
+        playerModel->SavePlayerData();
+    }
+    if (ui) ui->ShowUIByName("FoodShopPanel", FoodShopPanelData{});
+}
+
+void MainViewPanel::OnLuckStarBtn() {
+    GameAudio::PlayAudioByName(AudioDef::FxSound::tap, playerModel && playerModel->soundSwitch, 1, false);
+    if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("GetLuckStarPanel", GetLuckStarPanelData{});
+}
+
+void MainViewPanel::UpdateSlotTargets() {
+    if (!playerModel) return;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (SlotItem* slot = slots[i].get())
+            if (Graphic* g = slot->GetComponent<Graphic>())
+                g->SetRaycastTarget(playerModel->IsGridUnlocked(static_cast<int>(i)));
+}
+
+void MainViewPanel::RefreshLockDisplay() {
+    UpdateSlotTargets();
+    if (LockHitBg.empty() || !playerModel) return;
+    const std::vector<int>& unlocked = playerModel->GetUnlockedGrids();
+    for (size_t i = 0; i < LockHitBg.size(); ++i)
+        if (GameObject* lock = LockHitBg[i].get())
+            lock->SetActive(std::find(unlocked.begin(), unlocked.end(), static_cast<int>(i)) == unlocked.end());
+    std::string list;
+    for (size_t i = 0; i < unlocked.size(); ++i) list += (i ? "," : "") + std::to_string(unlocked[i]);
+    Log::Info("[MainViewPanel] 刷新锁显示: 已解锁格子 [" + list + "]");
+}
+
+void MainViewPanel::UnlockGridWithAnimation(int gridIndex, std::function<void()> onComplete) {
+    if (playerModel && playerModel->UnlockGrid(gridIndex)) {
+        UpdateSlotTargets();
+        PlayUnlockGridAnimation(gridIndex, std::move(onComplete));
+    } else if (onComplete) {
+        onComplete();
+    }
+}
+
+void MainViewPanel::PlayUnlockGridAnimation(int gridIndex, std::function<void()> onComplete) {
+    GameObject* lock = gridIndex >= 0 && gridIndex < static_cast<int>(LockHitBg.size()) ? LockHitBg[gridIndex].get()
+                                                                                          : nullptr;
+    if (!lock || !lock->activeSelf()) {
+        if (onComplete) onComplete();
+        return;
+    }
+    CanvasGroup* group = lock->GetOrAddComponent<CanvasGroup>();
+    group->SetAlpha(1);
+    Vector3 restPosition = lock->transform().localPosition();
+    Vector3 restScale = lock->transform().localScale();
+    Ref<GameObject> overlay = lock;
+    Ref<CanvasGroup> groupRef = group;
+    Tweens::NewSequence()
+        .Insert(0, ShakePosition(lock, 0.5f, Vector3{15, 5, 0}, 20, 90, false, true))
+        .Insert(0, Scale(lock, restScale * 1.2f, 0.3f))
+        .Insert(0.5f, Fade(group, 0, 0.3f))
+        .Insert(0.5f, Scale(lock, restScale * 0.5f, 0.3f))
+        .SetTarget(lock)
+        .OnComplete([overlay, groupRef, restPosition, restScale, gridIndex, onComplete = std::move(onComplete)] {
+            if (GameObject* o = overlay.get()) {
+                o->SetActive(false);
+                o->transform().SetLocalPosition(restPosition);
+                o->transform().SetLocalScale(restScale);
+            }
+            if (groupRef) groupRef->SetAlpha(1);
+            Log::Info("[MainViewPanel] 格子 {0} 解锁动画完成", gridIndex);
+            if (onComplete) onComplete();
+        });
+}
