@@ -1,7 +1,9 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/Summary.h"
 #include "engine/Display.h"
@@ -45,5 +47,7 @@ int main(int argc, char** argv) {
         Log::Error("The scene StartUp cannot be loaded");
         return 1;
     }
+    std::unique_ptr<AutoPlayer> player;
+    if (cl.autoplay) player = std::make_unique<AutoPlayer>(engine, cl.days);
     return display.Run(engine);
 }

@@ -2,6 +2,8 @@
 
 #include "engine/CanvasGroup.h"
 #include "engine/Engine.h"
+#include "engine/Image.h"
+#include "engine/Sprite.h"
 #include "engine/Log.h"
 #include "game/board/FoodItemSprite.h"
 #include "game/board/FoodItemSystem.h"
@@ -98,7 +100,14 @@ void SelectItemPanel::DisplayFoodItem(int i, const SelectableFoodData& food) {
     if (foodSprite[i]) foodSprite[i]->SetSprite(food.templateId - 1);
     if (foodName[i]) foodName[i]->SetText(food.itemName);
     if (foodDesc[i]) foodDesc[i]->SetText(food.itemDesc);
-    if (foodRarity[i]) foodRarity[i]->SetText(GetRarityText(food.rarityLV));
+    if (Text* rarity = foodRarity[i].get()) {
+        rarity->SetText(GetRarityText(food.rarityLV));
+        // The tag behind the text takes the rarity's colour.
+        GameObject* tag = rarity->gameObject()->parent();
+        Image* tagImage = tag ? tag->GetComponent<Image>() : nullptr;
+        const Sprite* colour = Sprites::TryLoad("tag_rarity_" + std::to_string(food.rarityLV));
+        if (tagImage && colour) tagImage->SetSprite(colour);
+    }
 }
 
 void SelectItemPanel::ShowSelectMark(int i) {

@@ -1,0 +1,51 @@
+#pragma once
+// A player for headless runs (--autoplay): it plays the real game through the event system's
+// input, as a person would. On the menu it presses start; while serving it drags foods (a merge
+// when one is possible, otherwise the move or swap that raises the day's gold most) and then
+// presses the start button; when foods are offered it takes the one that earns most. It prints
+// one line per settled day and asks the engine to quit after the last day, or at a level end it
+// cannot get past.
+#include <cstdio>
+#include <optional>
+
+class Engine;
+class FoodItemDrag;
+
+class AutoPlayer {
+  public:
+    // days < 0: play until a level end stops it.
+    AutoPlayer(Engine& engine, int days, std::FILE* out = stdout);
+    ~AutoPlayer();
+    AutoPlayer(const AutoPlayer&) = delete;
+    AutoPlayer& operator=(const AutoPlayer&) = delete;
+
+    int daysPlayed() const { return daysPlayed_; }
+    bool finished() const { return finished_; }
+
+  private:
+    struct Move {
+        int from = -1, to = -1;
+        bool merge = false;
+    };
+
+    void Tick();
+    bool ChooseOffer();
+    bool Serve();
+    void WatchDays();
+    std::optional<Move> FindMove() const;
+    void Drag(int fromPlate, int toPlate);
+    void Finish(const char* why);
+
+    Engine& engine_;
+    int days_;
+    std::FILE* out_;
+    int hook_ = 0;
+    float wait_ = 0;        // seconds before the next action
+    float idle_ = 0;        // seconds without progress at a level end
+    int movesToday_ = 0;
+    int lastTotalRounds_ = -1;
+    int dayStartGold_ = 0;
+    int daysPlayed_ = 0;
+    int pickedSlot_ = -1;   // the offer marked, waiting for its confirm
+    bool finished_ = false;
+};
