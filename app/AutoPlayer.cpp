@@ -27,6 +27,8 @@ constexpr int kMaxMovesPerDay = 8;
 constexpr float kAfterDrag = 0.9f;
 // A level end without its panels: how long to wait before giving up.
 constexpr float kLevelEndPatience = 5.0f;
+// Game time a day may take at most before the player gives up.
+constexpr float kDayPatience = 180.0f;
 
 template <class T>
 T* OpenPanel() {
@@ -41,6 +43,25 @@ bool Click(Button* button) {
     if (!button || !button->IsInteractable() || !button->gameObject()->activeInHierarchy()) return false;
     EventSystem::Current().QueueClick(RectTransformUtility::ScreenCenterOf(button->transform()));
     return true;
+}
+
+// The level-end panels come in by name; their buttons are found by the names of their fields.
+bool PassLevelEnd() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return false;
+    static const char* const panels[] = {"CollectEnoughMoneyPanel", "CollectedMoneyPanel", "CollectNoEnoughMoneyPanel",
+                                         "GameWinPanel", "OverStroePanel"};
+    static const char* const buttons[] = {"btn_next", "btn_close", "restartButton"};
+    for (auto& [key, panel] : ui->UIDic) {
+        if (!panel) continue;
+        bool levelEnd = false;
+        for (const char* name : panels) levelEnd = levelEnd || key.ends_with(name);
+        if (!levelEnd) continue;
+        for (const char* name : buttons)
+            if (GameObject* go = panel->gameObject()->FindDeep(name))
+                if (Click(go->GetComponent<Button>())) return true;
+    }
+    return false;
 }
 
 int DayGold(FoodImpactSystem& impacts) {
@@ -77,6 +98,10 @@ void AutoPlayer::Tick() {
         return;
     }
     if (ChooseOffer()) return;
+    if (PassLevelEnd()) {
+        wait_ = 1.0f;
+        return;
+    }
     if (GameSelectPanel* menu = OpenPanel<GameSelectPanel>()) {
         if (Click(menu->startBtn)) wait_ = 1.0f;
         return;
@@ -99,14 +124,23 @@ void AutoPlayer::WatchDays() {
                      gold - dayStartGold_, gold, items->InstanceDic.InstanceDict.size());
         std::fflush(out_);
         idle_ = 0;
+        stall_ = 0;
         if (days_ >= 0 && daysPlayed_ >= days_) {
             Finish(nullptr);
             return;
         }
     }
+    stall_ += Time::deltaTime();
+    if (stall_ >= kDayPatience) {
+        Finish("no day was finished for three minutes of game time, stopping");
+        return;
+    }
     // After the last day of a level the rent panels take over; without them the game waits.
     bool settling = items->fsmManager && items->fsmManager->CurrentNodeName() == "GameSettlementState";
-    if (settling && player->RemainingRounds.Value() <= 0 && !OpenPanel<SelectItemPanel>()) {
+    UIManager* ui = UIManager::Instance();
+    bool panelsThere = ui && UIManager::IsPanelRegistered("CollectEnoughMoneyPanel") &&
+                       UIManager::IsPanelRegistered("CollectNoEnoughMoneyPanel");
+    if (settling && player->RemainingRounds.Value() <= 0 && !panelsThere && !OpenPanel<SelectItemPanel>()) {
         idle_ += Time::deltaTime();
         if (idle_ >= kLevelEndPatience) {
             std::string line = "level " + std::to_string(player->CurrentLevel.Value()) + " ends: " +

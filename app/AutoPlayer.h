@@ -42,6 +42,7 @@ class AutoPlayer {
     int hook_ = 0;
     float wait_ = 0;        // seconds before the next action
     float idle_ = 0;        // seconds without progress at a level end
+    float stall_ = 0;       // seconds since the last day was counted
     int movesToday_ = 0;
     int lastTotalRounds_ = -1;
     int dayStartGold_ = 0;

@@ -958,6 +958,7 @@ void FoodItemSystem::CheckGameEndOrContinue() {
     if (days > 0) {
         p.IsInSettlement = false;
         p.GoldBeforeSettlement = 0;
+        p.RemainingRoundsBeforeSettlement = -1;
         p.SavePlayerData();
         ShowSelectItemPanel(false);
         return;

@@ -27,6 +27,8 @@ struct GameData {
     bool musicSwitch = true;
     bool isInSettlement = false;
     int goldBeforeSettlement = 0;
+    // The days left when the settlement began; -1 when unknown (files of older versions).
+    int remainingRoundsBeforeSettlement = -1;
 
     bool operator==(const GameData&) const = default;
 
@@ -52,6 +54,7 @@ struct GameData {
         f("musicSwitch", s.musicSwitch);
         f("isInSettlement", s.isInSettlement);
         f("goldBeforeSettlement", s.goldBeforeSettlement);
+        f("remainingRoundsBeforeSettlement", s.remainingRoundsBeforeSettlement);
     }
 };
 

@@ -46,6 +46,7 @@ void PlayerModel::SavePlayerData() {
     d.musicSwitch = musicSwitch;
     d.isInSettlement = IsInSettlement;
     d.goldBeforeSettlement = GoldBeforeSettlement;
+    d.remainingRoundsBeforeSettlement = RemainingRoundsBeforeSettlement;
     JsonSaveManager::SaveData(d, FileName::GameData);
 }
 
@@ -70,6 +71,7 @@ void PlayerModel::SetNewPlayer() {
     ShopFoodIds.reset();
     IsInSettlement = false;
     GoldBeforeSettlement = 0;
+    RemainingRoundsBeforeSettlement = -1;
 }
 
 void PlayerModel::LoadPlayerData() {
@@ -109,16 +111,21 @@ void PlayerModel::LoadPlayerData() {
     ShopFoodIds = data->shopFoodIds;
     IsInSettlement = data->isInSettlement;
     GoldBeforeSettlement = data->goldBeforeSettlement;
+    RemainingRoundsBeforeSettlement = data->remainingRoundsBeforeSettlement;
 
     CheckAndResetDailyAdCount();
 
     if (IsInSettlement) {
+        // Most interruptions come before the day was counted; giving a day back then would add one.
+        int days = RemainingRounds.Value();
+        int restored = RemainingRoundsBeforeSettlement < 0 ? days + 1 : std::max(days, RemainingRoundsBeforeSettlement);
         Log::Info("[PlayerModel] 检测到未完成的结算！回滚金币: {0} -> {1}, 天数+1: {2} -> {3}", PlayerGold.Value(),
-                  GoldBeforeSettlement, RemainingRounds.Value(), RemainingRounds.Value() + 1);
+                  GoldBeforeSettlement, days, restored);
         PlayerGold.SetValueWithoutEvent(GoldBeforeSettlement);
-        RemainingRounds.SetValueWithoutEvent(RemainingRounds.Value() + 1);
+        RemainingRounds.SetValueWithoutEvent(restored);
         IsInSettlement = false;
         GoldBeforeSettlement = 0;
+        RemainingRoundsBeforeSettlement = -1;
         SavePlayerData();
     }
     Log::Info("[PlayerModel] 加载玩家数据: 金币={0}, 解锁格子数={1}, 交租次数={2}", PlayerGold.Value(),
@@ -143,12 +150,14 @@ void PlayerModel::NextRound() {
 void PlayerModel::BeginSettlement() {
     IsInSettlement = true;
     GoldBeforeSettlement = PlayerGold.Value();
+    RemainingRoundsBeforeSettlement = RemainingRounds.Value();
     SavePlayerData();
 }
 
 void PlayerModel::EndSettlement() {
     IsInSettlement = false;
     GoldBeforeSettlement = 0;
+    RemainingRoundsBeforeSettlement = -1;
     SavePlayerData();
 }
 

@@ -36,6 +36,9 @@ public:
     std::optional<std::vector<int>> ShopFoodIds;
     bool IsInSettlement = false;
     int GoldBeforeSettlement = 0;
+    // The days left when the settlement began (-1: none): a roll-back gives a day back only when
+    // the settlement had already counted it.
+    int RemainingRoundsBeforeSettlement = -1;
 
     void SavePlayerData();
     void LoadPlayerData();
