@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/AudioOutput.h"
 #include "engine/Display.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/SceneAsset.h"
 #include "engine/Screen.h"
+#include "engine/SilentAudioOutput.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/UIRenderer.h"
@@ -36,7 +38,9 @@ constexpr float kDt = 1.0f / 60.0f;
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 struct Stats {
     double median, p90, min;
@@ -95,7 +99,8 @@ int Window() {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(display.renderer(), &info);
     std::printf("window renderer: %s%s, drawable %dx%d\n", info.name,
-                (info.flags & SDL_RENDERER_ACCELERATED) ? " (accelerated)" : "", Screen::width(), Screen::height());
+                (info.flags & SDL_RENDERER_ACCELERATED) ? " (accelerated)" : "", Screen::width(),
+                Screen::height());
     Scenes::Load("StartUp");
     for (int i = 0; i < 260; ++i) display.Frame(engine);
 
@@ -124,6 +129,7 @@ int main(int argc, char** argv) {
     Platform::SetDataDirectory(data);
     ComparerAutoRegister::AutoRegister();
     RegisterGameComponents();
+    AudioOutput::Set(std::make_unique<SilentAudioOutput>());  // the sounds' cost is not the menu's
     int status = 0;
     if (argc > 1 && std::strcmp(argv[1], "--window") == 0) {
         status = Window();
@@ -133,6 +139,7 @@ int main(int argc, char** argv) {
         Offscreen(450, 800, nullptr);
         Offscreen(1080, 1920, nullptr);
     }
+    AudioOutput::Set(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
     return status;

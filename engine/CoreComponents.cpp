@@ -1,5 +1,6 @@
 #include "engine/CoreComponents.h"
 
+#include "engine/AudioSource.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/UIComponents.h"
 
@@ -7,4 +8,5 @@ void RegisterCoreComponents() {
     // One line per engine component, e.g. ComponentRegistry::Register<Image>("Image");
     // registering a name again replaces the same entry.
     RegisterUIComponents();
+    ComponentRegistry::Register<AudioSource>("AudioSource");
 }

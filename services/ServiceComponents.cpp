@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/CoreComponents.h"
+#include "services/AudioManager.h"
 #include "services/PublicMono.h"
 #include "services/ResourcesManager.h"
 #include "services/ScenesManager.h"
@@ -13,4 +14,5 @@ void RegisterServiceComponents() {
     ComponentRegistry::Register<PublicMono>("PublicMono");
     ComponentRegistry::Register<ResourcesManager>("ResourcesManager");
     ComponentRegistry::Register<ScenesManager>("ScenesManager");
+    ComponentRegistry::Register<AudioManager>("AudioManager");
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "framework/UnRegisterTriggers.h"
+#include "game/board/BoardComponents.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/StartUpComponents.h"
 #include "services/ServiceComponents.h"
@@ -10,5 +11,6 @@ void RegisterGameComponents() {
     RegisterServiceComponents();
     RegisterFrameworkComponents();
     ComponentRegistry::Register<CSVDataManager>("CSVDataManager");
+    RegisterBoardComponents();
     RegisterStartUpComponents();
 }

@@ -7,7 +7,6 @@
 #include "engine/SceneAsset.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/GameApp.h"
-#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/SceneSystem.h"
 #include "game/core/StartUpCompletedEvent.h"
@@ -23,7 +22,6 @@ class GameStartUpTest : public GameTest {
   protected:
     void TearDown() override {
         Architecture<GameArchitecture>::OnRegisterPatch() = [](GameArchitecture&) {};
-        GameAudio::RequestListener() = nullptr;
     }
     GameObject* FindObject(const std::string& name) {
         GameObject* found = nullptr;
@@ -81,23 +79,14 @@ TEST_F(GameStartUpTest, EverythingIsReadyWhenStartUpCompletedIsSent) {
     EXPECT_TRUE(app->survivesSceneLoads());
     std::vector<std::string> services;
     for (auto& c : app->components()) services.push_back(c->TypeName());
-    std::vector<std::string> expected{"GameApp", "CSVDataManager", "PublicMono", "ScenesManager",
-                                      "ResourcesManager"};
-#ifdef FOODSTALL_HAS_AUDIO_MANAGER
-    expected.push_back("AudioManager");
-#endif
-    expected.push_back("Timer");
-    EXPECT_EQ(services, expected);
+    EXPECT_EQ(services, (std::vector<std::string>{"GameApp", "CSVDataManager", "PublicMono", "ScenesManager",
+                                                  "ResourcesManager", "AudioManager", "Timer"}));
     EXPECT_TRUE(engine.application().runInBackground);
     EXPECT_EQ(engine.application().vSyncCount, 0);
     EXPECT_EQ(engine.application().targetFrameRate, 60);
 }
 
 TEST_F(GameStartUpTest, TheMenuOpensOnTheFrameAfterTheBarIsFullAndGameLoadsOnce) {
-    int menuMusic = 0;
-    GameAudio::RequestListener() = [&](const std::string& name, bool, float, bool) {
-        menuMusic += name == "main";
-    };
     ASSERT_TRUE(Scenes::Load("StartUp"));
     std::vector<std::string> unloaded;
     engine.AddSceneUnloadedListener([&](const std::string& name) { unloaded.push_back(name); });
@@ -124,7 +113,7 @@ TEST_F(GameStartUpTest, TheMenuOpensOnTheFrameAfterTheBarIsFullAndGameLoadsOnce)
     ASSERT_NE(engine.ActiveScene(), nullptr);
     EXPECT_EQ(engine.ActiveScene()->name(), "Game");
     EXPECT_EQ(unloaded, std::vector<std::string>{"StartUp"});
-    EXPECT_EQ(menuMusic, 1);  // one opening
+    EXPECT_EQ(Playing("main"), 1);  // one opening, one music
     // The menu sits in the surviving UI above the new scene.
     GameObject* menu = UIManager::Instance()->GetGameObject<GameSelectPanel>("")->gameObject();
     EXPECT_TRUE(menu->activeInHierarchy());

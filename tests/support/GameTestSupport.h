@@ -1,6 +1,7 @@
 #pragma once
 // A fresh engine for tests of the game's start-up, UI and panels: every game component registered,
-// saves in a temporary folder, the window's screen size, and the architecture torn down afterwards.
+// saves in a temporary folder, the window's screen size, sound on a silent output that keeps the
+// engine's time, and the architecture torn down afterwards.
 // Assets come from the built-in content, optionally with a test folder laid over it.
 #include <gtest/gtest.h>
 
@@ -12,12 +13,18 @@
 #include <vector>
 
 #include "engine/AssetProvider.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioOutput.h"
+#include "engine/AudioSource.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Platform.h"
 #include "engine/Screen.h"
+#include "engine/SilentAudioOutput.h"
 #include "framework/BindableProperty.h"
 #include "game/core/GameArchitecture.h"
 #include "game/core/GameComponents.h"
+#include "services/AudioManager.h"
 #include "support/TempDir.h"
 
 // Assets from the first folder that has them.
@@ -72,11 +79,37 @@ class GameTest : public ::testing::Test {
     struct AssetsReset {
         ~AssetsReset() { Assets::SetProvider(nullptr); }
     };
+    struct SilentAudio {
+        explicit SilentAudio(SilentAudioOutput::Clock clock) {
+            AudioOutput::Set(std::make_unique<SilentAudioOutput>(std::move(clock)));
+        }
+        ~SilentAudio() { AudioOutput::Set(nullptr); }
+    };
+
+    // An audio manager of its own, for tests of what panels play.
+    AudioManager* AddAudioManager() {
+        GameObject* go = GameObject::Create("Audio");
+        go->SetSurvivesSceneLoads();
+        return go->AddComponent<AudioManager>();
+    }
+    // The players of a clip in use now, and how many of them loop.
+    static int Playing(const std::string& clip, int* looping = nullptr) {
+        int n = 0;
+        if (looping) *looping = 0;
+        if (AudioManager* audio = AudioManager::Instance())
+            for (auto& s : audio->audioSourcesList())
+                if (s && s->clip() && s->clip()->name == clip) {
+                    ++n;
+                    if (looping && s->loop()) ++*looping;
+                }
+        return n;
+    }
 
     Setup setup_;
     TempDir dir_;
     DataFolder data_{dir_.path()};
     ArchitectureReset arch_;
     AssetsReset assets_;
+    SilentAudio audio_{[this] { return static_cast<double>(engine.unscaledTime()); }};
     Engine engine;
 };

@@ -7,7 +7,6 @@
 #include "engine/EventSystem.h"
 #include "engine/RectTransformUtility.h"
 #include "engine/Template.h"
-#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "support/GameTestSupport.h"
 #include "support/LogCapture.h"
@@ -18,12 +17,7 @@ namespace {
 
 class GameSelectPanelTest : public GameTest {
   protected:
-    void SetUp() override {
-        GameAudio::RequestListener() = [this](const std::string& name, bool play, float, bool loop) {
-            sounds.push_back(name + (play ? " on" : " off") + (loop ? " loop" : ""));
-        };
-    }
-    void TearDown() override { GameAudio::RequestListener() = nullptr; }
+    void SetUp() override { AddAudioManager(); }
 
     UIManager* StartUI() {
         root = Assets::Load<Template>("UI")->Instantiate(nullptr);
@@ -44,7 +38,6 @@ class GameSelectPanelTest : public GameTest {
     }
 
     GameObject* root = nullptr;
-    std::vector<std::string> sounds;
 };
 
 TEST_F(GameSelectPanelTest, TheFirstOpeningAsksForTheStoryOnceAndSavesThat) {
@@ -53,7 +46,9 @@ TEST_F(GameSelectPanelTest, TheFirstOpeningAsksForTheStoryOnceAndSavesThat) {
     GameSelectPanel* menu = ui->ShowUI<GameSelectPanel>();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(Asked(log, "CartoonPanel"));
-    EXPECT_EQ(sounds, std::vector<std::string>{"main on loop"});
+    int looping = 0;
+    EXPECT_EQ(Playing("main", &looping), 1);
+    EXPECT_EQ(looping, 1);
 
     // The next run of the game reads the flag back and shows no story.
     GameObject::DestroyImmediate(root);
@@ -69,7 +64,7 @@ TEST_F(GameSelectPanelTest, TheMusicFollowsTheMusicSwitch) {
     UIManager* ui = StartUI();
     GameArch()->GetModel<PlayerModel>()->musicSwitch = false;
     ui->ShowUI<GameSelectPanel>();
-    EXPECT_EQ(sounds, std::vector<std::string>{"main off loop"});
+    EXPECT_EQ(Playing("main"), 0);
 }
 
 TEST_F(GameSelectPanelTest, ButtonsOpenTheirPanelsAndStartClosesTheMenu) {
@@ -101,7 +96,9 @@ TEST_F(GameSelectPanelTest, ButtonsOpenTheirPanelsAndStartClosesTheMenu) {
     }
 
     LogCapture log;
+    EXPECT_EQ(Playing("main"), 1);
     Click(menu->startBtn.get());
+    EXPECT_EQ(Playing("main"), 0);  // the menu's music stops with it
     EXPECT_TRUE(Asked(log, "MainViewPanel"));
     EXPECT_TRUE(Asked(log, "TopViewPanel"));
     EXPECT_FALSE(menu->gameObject()->activeInHierarchy());

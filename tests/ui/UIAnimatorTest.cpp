@@ -8,7 +8,6 @@
 #include "engine/CanvasGroup.h"
 #include "engine/GameObject.h"
 #include "engine/TweenEase.h"
-#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "support/GameTestSupport.h"
 #include "ui/framework/UIAnimator.h"
@@ -24,12 +23,8 @@ class UIAnimatorTest : public GameTest {
     void SetUp() override {
         canvas = GameObject::Create("Canvas");
         canvas->AddComponent<Canvas>();
-        GameAudio::RequestListener() = [this](const std::string& name, bool play, float volume, bool loop) {
-            sounds.push_back(name + (play ? " on" : " off") + (volume == 1 ? "" : " quiet") +
-                             (loop ? " loop" : ""));
-        };
+        AddAudioManager();
     }
-    void TearDown() override { GameAudio::RequestListener() = nullptr; }
 
     // A panel at kHome whose animator is set up before it is created.
     UIAnimator* Make(const std::function<void(UIAnimator&)>& setup) {
@@ -54,7 +49,6 @@ class UIAnimatorTest : public GameTest {
     void Frames(int n) { engine.RunFrames(n, kDt); }
 
     GameObject* canvas = nullptr;
-    std::vector<std::string> sounds;
 };
 
 enum class Prop { Alpha, Scale, X, Y };
@@ -220,7 +214,7 @@ TEST_F(UIAnimatorTest, NoneCompletesAtOnceWithoutASoundOrAfterItsDelay) {
     EXPECT_EQ(done, 1);
     a->PlayExit([&] { ++done; });
     EXPECT_EQ(done, 2);
-    EXPECT_TRUE(sounds.empty());
+    EXPECT_TRUE(AudioManager::Instance()->audioSourcesList().empty());
 
     a->enterDelay = 0.2f;
     a->PlayEnter([&] { ++done; });
@@ -244,7 +238,12 @@ TEST_F(UIAnimatorTest, EveryEnterRestartsFromTheEnterStateWithItsSound) {
     a->PlayExit();
     a->playEnterSound = false;
     a->PlayEnter();
-    EXPECT_EQ(sounds, (std::vector<std::string>{"uishow on", "uishow on", "close_window off"}));
+    // Two enter sounds; the exit's is asked for with the switch off and plays nothing.
+    EXPECT_EQ(Playing("uishow"), 2);
+    EXPECT_EQ(Playing("close_window"), 0);
+    GameArch()->GetModel<PlayerModel>()->soundSwitch = true;
+    a->PlayExit();
+    EXPECT_EQ(Playing("close_window"), 1);
 }
 
 TEST_F(UIAnimatorTest, ADisabledPanelIsHomeFullSizeAndOpaque) {

@@ -1,0 +1,87 @@
+#pragma once
+// A food on the board: copies of its instance's values (the gold and merge rules read these),
+// its plate, its three timer texts, and the drag controls.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "game/core/GameArchitecture.h"
+
+class Text;
+class CanvasGroup;
+class RectTransform;
+class FoodItemSystem;
+class FoodMergeSystem;
+class PlayerModel;
+struct FoodInstance;
+struct PointerEventData;
+
+class FoodItemDrag : public Component, public GameController {
+  public:
+    // One switch for all pieces, set by the main view's operate switch.
+    static inline bool CanDrag = false;
+
+    Vector2 originalPosition;  // the plate's position in the item container
+    Vector2 offsetPostion;     // pointer to item, taken when a drag starts
+    std::string itemName, itemDesc;
+    int rarityLV = 0, probability = 0, baseOut = 0, delayOut = 0;
+    int itemId = 0;  // the instance's templateId
+    int instanceId = 0;
+    int probabilityTimer = 0, delayTimer = 0;
+    int delayTimerMax = 0;  // delayTimer at the last initialisation
+    int selfDestroyTimer = 0, selfDestroyPro = 0;
+    std::string selfDestroyOut, selfDestroyEvolution;
+    int selfMadeTimer = 0, selfMadePro = 0;
+    std::string selfMadeFood, selfMadeFoodCount;
+    bool isOtherFoodEffect = false;
+    int AddEffect = 0, MultiplyEffect = 0, MaxEffectCount = 0, mergeLevel = 1;
+    int currentGridIndex = 0;
+    Ref<Text> delayTimerText, selfDestroyTimerText, selfMadeTimerText;
+    PlayerModel* playerModel = nullptr;
+
+    // Shows a (new) food: copies the instance's values; the item itself is not moved.
+    void InitFromInstance(Vector2 pos, const FoodInstance* instance, int gridIndex);
+    void InitFromInstance(Vector2 pos, const FoodInstance& instance, int gridIndex) {
+        InitFromInstance(pos, &instance, gridIndex);
+    }
+
+    void UpdateAllTimerDisplay();
+    void UpdateDelayTimerDisplay();
+    void UpdateSelfDestroyTimerDisplay();
+    void UpdateSelfMadeTimerDisplay();
+    // The same, and each shown text flashes red and fades back to its colour over duration.
+    void UpdateAllTimerDisplayWithColor(float duration);
+    void UpdateDelayTimerDisplayWithColor(float duration);
+    void UpdateSelfDestroyTimerDisplayWithColor(float duration);
+    void UpdateSelfMadeTimerDisplayWithColor(float duration);
+    void HideAllTimerTexts();
+
+    // One day less on the delay timer; true when it has run out.
+    bool DecreaseDelayTimer();
+    void ResetDelayTimer();
+    int GetDelayOutGold() const { return delayOut; }
+    int GetCurrentGridIndex() const { return currentGridIndex; }
+
+    // Pointer handlers. The drag and drop (merge hints, merge, swap, move to an empty plate)
+    // comes with the board view; until then they do nothing.
+    void OnBeginDrag(PointerEventData& e);
+    void OnDrag(PointerEventData& e);
+    void OnEndDrag(PointerEventData& e);
+    // Glides the item to a position in 0.3 s.
+    void SetPosition(Vector2 position);
+
+    // Whether the piece receives pointer input (its canvas group blocks rays).
+    void SetRaycastEnabled(bool enabled);
+
+  protected:
+    void OnCreate() override;
+
+  private:
+    void PlayTextColorAnimation(Text* text, float duration);
+    Routine Move(Vector2 position);
+
+    Ref<CanvasGroup> canvasGroup;
+    FoodItemSystem* foodItemSystem = nullptr;
+    FoodMergeSystem* foodMergeSystem = nullptr;
+};
