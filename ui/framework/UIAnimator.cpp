@@ -152,7 +152,7 @@ void UIAnimator::PlayEnter(std::function<void()> onComplete) {
         currentSequence = Tweens::NewSequence()
                               .AppendInterval(enterDelay)
                               .AppendCallback([this, onComplete] { DoEnterAnimation(onComplete); })
-                              .SetTarget(gameObject());
+                              .SetTarget(this);  // the callback needs this component
     } else {
         DoEnterAnimation(std::move(onComplete));
     }
@@ -167,7 +167,7 @@ void UIAnimator::PlayExit(std::function<void()> onComplete) {
         currentSequence = Tweens::NewSequence()
                               .AppendInterval(exitDelay)
                               .AppendCallback([this, onComplete] { DoExitAnimation(onComplete); })
-                              .SetTarget(gameObject());
+                              .SetTarget(this);  // the callback needs this component
     } else {
         DoExitAnimation(std::move(onComplete));
     }
