@@ -6,11 +6,13 @@
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/Summary.h"
+#include "engine/AudioOutput.h"
 #include "engine/Display.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/SceneAsset.h"
+#include "engine/SilentAudioOutput.h"
 #include "framework/BindableProperty.h"
 #include "game/core/GameComponents.h"
 
@@ -36,18 +38,28 @@ int main(int argc, char** argv) {
 
     ComparerAutoRegister::AutoRegister();
     RegisterGameComponents();
-    Engine engine;
-    Display display;
-    DisplayOptions options;
-    options.headless = cl.headless;
-    options.frames = cl.frames;
-    options.screenshot = cl.screenshot;
-    if (!display.Open(options)) return 1;
-    if (!Scenes::Load("StartUp")) {
-        Log::Error("The scene StartUp cannot be loaded");
-        return 1;
+    int status = 1;
+    {
+        Engine engine;
+        // Headless runs keep sound on the game's own clock and never touch a device.
+        if (cl.headless)
+            AudioOutput::Set(std::make_unique<SilentAudioOutput>(
+                [&engine] { return static_cast<double>(engine.unscaledTime()); }));
+        Display display;
+        DisplayOptions options;
+        options.headless = cl.headless;
+        options.frames = cl.frames;
+        options.screenshot = cl.screenshot;
+        if (!display.Open(options)) return 1;
+        if (Scenes::Load("StartUp")) {
+            std::unique_ptr<AutoPlayer> player;
+            if (cl.autoplay) player = std::make_unique<AutoPlayer>(engine, cl.days);
+            status = display.Run(engine);
+        } else {
+            Log::Error("The scene StartUp cannot be loaded");
+        }
     }
-    std::unique_ptr<AutoPlayer> player;
-    if (cl.autoplay) player = std::make_unique<AutoPlayer>(engine, cl.days);
-    return display.Run(engine);
+    // After the engine: its audio players stop on the way out.
+    AudioOutput::Set(nullptr);
+    return status;
 }

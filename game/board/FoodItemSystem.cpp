@@ -23,7 +23,8 @@
 #include "game/board/RewardGold.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/FileName.h"
-#include "game/core/GameAudio.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "game/core/GameStates.h"
 #include "game/core/GlobalDef.h"
 #include "game/core/JsonSaveManager.h"
@@ -546,7 +547,7 @@ void FoodItemSystem::InstantiateCurrFood(GameObject* parent) {
 }
 
 void FoodItemSystem::MoveFoodToSlot() {
-    GameAudio::PlayAudioByName(AudioDef::FxSound::showfood, playerModel && playerModel->soundSwitch, 1, false);
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::showfood, playerModel && playerModel->soundSwitch, 1, false);
     for (auto& [plate, instanceId] : CurrentRoundFood) {
         auto piece = FoodItemDrags.find(plate);
         if (piece == FoodItemDrags.end() || !piece->second) continue;

@@ -9,7 +9,8 @@
 #include "engine/Log.h"
 #include "engine/TweenEase.h"
 #include "engine/TweenShortcuts.h"
-#include "game/core/GameAudio.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "game/core/PlayerModel.h"
 
 void NpcStateAnime::BindFields(FieldBinder& b) {
@@ -64,7 +65,7 @@ void NpcStateAnime::BeginWalk() {
     walk.Kill();
     isAnimating = true;
     ChangeState(State::move);
-    GameAudio::PlayAudioByName(AudioDef::FxSound::animal_walk, playerModel && playerModel->soundSwitch, 1, false);
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::animal_walk, playerModel && playerModel->soundSwitch, 1, false);
     Vector2 p = transform().anchoredPosition();
     transform().SetAnchoredPosition(Vector2{p.x, positionY});
 }

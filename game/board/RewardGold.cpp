@@ -10,7 +10,8 @@
 #include "engine/Log.h"
 #include "engine/Template.h"
 #include "engine/Text.h"
-#include "game/core/GameAudio.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 #include "services/PoolManager.h"
@@ -50,7 +51,7 @@ void RewardGold::UpdateGold(int newGold) {
     if (old == newGold) return;
     if (_scaleAnimCoroutine) StopRoutine(_scaleAnimCoroutine);
     _scaleAnimCoroutine = {};
-    GameAudio::PlayAudioByName(AudioDef::FxSound::coinchange, playerModel && playerModel->soundSwitch, 1, false);
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::coinchange, playerModel && playerModel->soundSwitch, 1, false);
     if (!isActiveAndEnabled()) return;
     Color target = newGold > old ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1};
     _scaleAnimCoroutine = StartRoutine(PlayChangeAnimation(target, 0.3f));
@@ -136,7 +137,7 @@ void RewardGold::OnMoveComplete() {
         TopViewPanel* top = uiModel ? uiModel->TopViewPanel.get() : nullptr;
         if (!top) throw std::runtime_error("TopViewPanel is missing");
         top->AddMoney(amount);
-        GameAudio::PlayAudioByName(AudioDef::FxSound::coinend, playerModel->soundSwitch, 1, false);
+        if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::coinend, playerModel->soundSwitch, 1, false);
         Ref<RewardGold> self = this;
         ResourcesManager::LoadAsync<Template>(PrefabsPath::rewardGold, [self](const Template* tmpl) {
             if (tmpl && self) PoolManager::Instance().PushObj(tmpl, self->gameObject());

@@ -6,8 +6,8 @@
 #include "engine/GameObject.h"
 #include "engine/Template.h"
 #include "game/core/CSVDataManager.h"
-#include "game/core/GameAudio.h"
 #include "game/core/StartUpCompletedEvent.h"
+#include "services/AudioManager.h"
 #include "services/PublicMono.h"
 #include "services/ResourcesManager.h"
 #include "services/ScenesManager.h"
@@ -36,9 +36,7 @@ Routine GameApp::StartUp() {
     go->AddComponent<PublicMono>();
     go->AddComponent<ScenesManager>();
     go->AddComponent<ResourcesManager>();
-#ifdef FOODSTALL_HAS_AUDIO_MANAGER
     go->AddComponent<AudioManager>();
-#endif
     go->AddComponent<Timer>();
 
     GetArchitecture();

@@ -2,12 +2,9 @@
 
 #include "engine/Log.h"
 #include "game/board/FoodItemSystem.h"
+#include "game/core/GameStateHooks.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
-#include "ui/framework/UIManager.h"
-#include "ui/panels/MainViewPanel.h"
-#include "ui/panels/PanelDataRecords.h"
-#include "ui/panels/StartGameAniPanel.h"
 
 void GameReadyState::OnEnter() {
     foodItemSystem = GetSystem<FoodItemSystem>();
@@ -19,14 +16,15 @@ void GameReadyState::OnExit() {
 
 void GameShowAniState::OnEnter() {
     Log::Info("enter GameShowAniState");
-    if (UIManager* ui = UIManager::Instance()) ui->ShowUI<StartGameAniPanel>();
+    if (GameStateHooks::ShowStartGameAniPanel) GameStateHooks::ShowStartGameAniPanel();
 }
 void GameShowAniState::OnExit() {
     Log::Info("exit GameShowAniState");
 }
 
 void GameMoveFoodState::SwitchOperateOff() const {
-    if (MainViewPanel* main = uiModel ? uiModel->MainViewPanel.get() : nullptr) main->SetCanOperate(false);
+    if (uiModel && uiModel->MainViewPanel.get() && GameStateHooks::SetCanOperate)
+        GameStateHooks::SetCanOperate(false);
 }
 
 void GameMoveFoodState::OnEnter() {
@@ -37,9 +35,7 @@ void GameMoveFoodState::OnEnter() {
 void GameMoveFoodState::OnExit() {
     Log::Info("exit MoveFoodState");
     SwitchOperateOff();
-    if (UIManager* ui = UIManager::Instance())
-        for (const char* panel : {"GetLuckStarPanel", "FoodShopPanel", "BagPanel", "UnLockFoodSlotPanel"})
-            ui->RemoveUIByName(panel);
+    if (GameStateHooks::CloseMoveFoodPanels) GameStateHooks::CloseMoveFoodPanels();
 }
 
 void GameSettlementState::OnEnter() {
@@ -56,11 +52,9 @@ void GameEndState::OnEnter() {
     Log::Info("[GameEndState] 游戏失败，进入结束状态");
     foodItemSystem = GetSystem<FoodItemSystem>();
     playerModel = GetModel<PlayerModel>();
-    UIManager* ui = UIManager::Instance();
-    if (playerModel && ui)
-        ui->ShowUIByName("OverStroePanel", OverStroePanelData{playerModel->PlayerGold.Value(),
-                                                              playerModel->TargetGold.Value(),
-                                                              playerModel->CurrentLevel.Value()});
+    if (playerModel && GameStateHooks::ShowOverStroePanel)
+        GameStateHooks::ShowOverStroePanel(playerModel->PlayerGold.Value(), playerModel->TargetGold.Value(),
+                                           playerModel->CurrentLevel.Value());
 }
 void GameEndState::OnExit() {
     Log::Info("[GameEndState] 退出结束状态");

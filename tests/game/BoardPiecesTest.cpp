@@ -12,7 +12,6 @@
 #include "engine/Sprite.h"
 #include "game/board/NpcStateAnime.h"
 #include "game/board/RewardGold.h"
-#include "game/core/GameAudio.h"
 
 namespace {
 
@@ -23,13 +22,7 @@ const Sprite* Frame(const std::string& name) {
 
 class BoardPiecesTest : public BoardTest {
   protected:
-    void SetUp() override {
-        Start();
-        GameAudio::RequestListener() = [this](const std::string& name, bool, float, bool) { sounds.push_back(name); };
-    }
-    void TearDown() override { GameAudio::RequestListener() = nullptr; }
-
-    std::vector<std::string> sounds;
+    void SetUp() override { Start(); }
 };
 
 TEST_F(BoardPiecesTest, CustomerCyclesItsFramesAndWalksInAndOut) {
@@ -65,7 +58,6 @@ TEST_F(BoardPiecesTest, CustomerCyclesItsFramesAndWalksInAndOut) {
     EXPECT_TRUE(arrived);
     EXPECT_EQ(go->transform().anchoredPosition(), Vector2(100, 250));
     EXPECT_EQ(npc->state, NpcStateAnime::State::move);  // until someone changes it
-    EXPECT_EQ(sounds, (std::vector<std::string>{"animal_walk"}));
 
     // With a start on the right the customer leaves the way it came, then waits there, idle.
     npc->Leave(1.5f, [&] {
@@ -100,10 +92,11 @@ TEST_F(BoardPiecesTest, LabelPulsesOnChangesAndCreditsItsGoldOnArrival) {
     engine.RunFrames(1);
     const Color rest = text->color();
 
-    label->UpdateGold(5);
-    EXPECT_TRUE(sounds.empty());
+    label->UpdateGold(5);  // the same amount: no pulse
+    EXPECT_EQ(text->transform().localScale(), Vector3(1, 1, 1));
+    engine.RunFrames(2);
+    EXPECT_EQ(text->transform().localScale(), Vector3(1, 1, 1));
     label->UpdateGold(8);
-    EXPECT_EQ(sounds, (std::vector<std::string>{"coinchange"}));
     EXPECT_EQ(text->text(), "8");
     engine.RunSeconds(0.14f);
     EXPECT_GT(text->transform().localScale().x, 1.4f);

@@ -25,6 +25,7 @@
 #include "game/core/CSVDataManager.h"
 #include "game/core/GameArchitecture.h"
 #include "game/core/GameComponents.h"
+#include "game/core/GameStateHooks.h"
 #include "game/core/JsonSaveManager.h"
 #include "game/core/PlayerModel.h"
 #include "services/PoolManager.h"
@@ -39,11 +40,13 @@ class BoardTest : public ::testing::Test {
         fs::copy_file(fs::path(FOODSTALL_ASSETS_DIR) / "templates" / "Timer.json",
                       assetsDir_.path() / "templates" / "Timer.json");
         RegisterGameComponents();
+        GameStateHooks::Reset();
         FoodItemDrag::CanDrag = false;
     }
     ~BoardTest() override {
         Stop();
         PoolManager::Instance().Clear();
+        GameStateHooks::Reset();
         JsonSaveManager::SetBeforeReplaceHook(nullptr);
     }
 

@@ -58,10 +58,15 @@ TEST_F(GameStatesTest, ADayRunsThroughTheStatesWithTheirLines) {
     EXPECT_NE(settlement->uiModel, nullptr);
 }
 
-TEST_F(GameStatesTest, TransitionsLogTheirExitsAndEntries) {
+TEST_F(GameStatesTest, TransitionFromAnEntryNests) {
+    int panelsShown = 0;
+    GameStateHooks::ShowStartGameAniPanel = [&] {
+        ++panelsShown;
+        Fsm().Transition("GameMoveFoodState");
+    };
     size_t start = log.lines.size();
     Fsm().Transition("GameShowAniState");
-    Fsm().Transition("GameMoveFoodState");
+    EXPECT_EQ(panelsShown, 1);
     EXPECT_EQ(Fsm().CurrentNodeName(), "GameMoveFoodState");
     EXPECT_EQ(Fsm().PreviousNodeName(), "GameShowAniState");
     EXPECT_EQ(LinesFrom(start), (std::vector<std::string>{
@@ -75,19 +80,41 @@ TEST_F(GameStatesTest, TransitionsLogTheirExitsAndEntries) {
 }
 
 TEST_F(GameStatesTest, ReturningToTheMenuRestartsWithoutTheMoveStatesExit) {
+    int closes = 0;
+    GameStateHooks::CloseMoveFoodPanels = [&] { ++closes; };
     Fsm().Transition("GameShowAniState");
     Fsm().Transition("GameMoveFoodState");
     size_t start = log.lines.size();
     Fsm().Run("GameReadyState");
     EXPECT_EQ(LinesFrom(start), (std::vector<std::string>{"enter gameReadyState"}));
+    EXPECT_EQ(closes, 0);
     EXPECT_EQ(Fsm().CurrentNodeName(), "GameReadyState");
     EXPECT_EQ(Fsm().PreviousNodeName(), "GameReadyState");
+
+    Fsm().Transition("GameMoveFoodState");
+    Fsm().Transition("GameSettlementState");
+    EXPECT_EQ(closes, 1);  // a real exit closes the panels
 }
 
-TEST_F(GameStatesTest, EndStateLogsItsEntryAndExit) {
+TEST_F(GameStatesTest, OperateSwitchIsLeftAloneWithoutAMainView) {
+    std::vector<bool> calls;
+    GameStateHooks::SetCanOperate = [&](bool on) { calls.push_back(on); };
+    Fsm().Transition("GameMoveFoodState");
+    Fsm().Transition("GameSettlementState");
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(GameStatesTest, EndStateOpensTheGameOverPanelWithThePlayersNumbers) {
+    Player().PlayerGold.SetValue(35);
+    Player().CurrentLevel.SetValue(4);
+    std::vector<std::tuple<int, int, int>> shown;
+    GameStateHooks::ShowOverStroePanel = [&](int gold, int target, int level) {
+        shown.emplace_back(gold, target, level);
+    };
     size_t start = log.lines.size();
     Fsm().Transition("GameEndState");
     Fsm().Transition("GameShowAniState");
+    EXPECT_EQ(shown, (std::vector<std::tuple<int, int, int>>{{35, 40, 4}}));
     EXPECT_EQ(LinesFrom(start), (std::vector<std::string>{
                                     "FSM change GameReadyState to GameEndState",
                                     "exit gameReadyState",

@@ -34,6 +34,8 @@ TEST_F(DayFlowTest, ADayFromTheMenuToTheNextDay) {
     Items().AddFoodToBag(1);  // a second apple, to merge with the first
     StartDay();
     FoodItemSystem& items = Items();
+    EXPECT_EQ(Playing("main1", true), 1);  // the board's music, not the menu's
+    EXPECT_EQ(Playing("main", true), 0);
 
     // Six owned foods on six distinct unlocked plates, each item on its plate with its label.
     ASSERT_EQ(items.CurrentRoundFood.size(), 6u);
@@ -54,6 +56,7 @@ TEST_F(DayFlowTest, ADayFromTheMenuToTheNextDay) {
     ASSERT_GE(from, 0);
     ASSERT_GE(to, 0);
     DragPlate(from, to);
+    EXPECT_EQ(Playing("merge"), 1);
     EXPECT_EQ(items.CurrentRoundFood.count(from), 0u);
     EXPECT_EQ(items.FoodItemDrags.count(from), 0u);
     EXPECT_EQ(items.RewardGoldDict.count(from), 0u);

@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/AudioClip.h"
+#include "engine/AudioOutput.h"
+#include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
@@ -16,6 +19,7 @@
 #include "engine/RectTransformUtility.h"
 #include "engine/SceneAsset.h"
 #include "engine/Screen.h"
+#include "engine/SilentAudioOutput.h"
 #include "framework/BindableProperty.h"
 #include "game/GameTestUtil.h"
 #include "game/board/FoodItemDrag.h"
@@ -25,6 +29,7 @@
 #include "game/core/GameArchitecture.h"
 #include "game/core/GameComponents.h"
 #include "game/core/PlayerModel.h"
+#include "services/AudioManager.h"
 #include "services/PoolManager.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -46,6 +51,9 @@ class GameRunTest : public ::testing::Test {
     void Boot() {
         FoodItemDrag::CanDrag = false;
         engine_ = std::make_unique<Engine>();
+        // Sound keeps the game's clock, so one-shot effects end in game time.
+        Engine* engine = engine_.get();
+        AudioOutput::Set(std::make_unique<SilentAudioOutput>([engine] { return double(engine->unscaledTime()); }));
         booted_ = true;
         ASSERT_TRUE(Scenes::Load("StartUp"));
         ASSERT_TRUE(RunUntil([] { return GameApp::On && Open<GameSelectPanel>(); }, 10));
@@ -53,6 +61,7 @@ class GameRunTest : public ::testing::Test {
     void Shutdown() {
         if (!booted_) return;
         engine_.reset();
+        AudioOutput::Set(nullptr);
         GameArch()->Deinit();
         PoolManager::Instance().Clear();
         booted_ = false;
@@ -75,6 +84,15 @@ class GameRunTest : public ::testing::Test {
         for (auto& [key, panel] : ui->UIDic)
             if (T* t = dynamic_cast<T*>(panel.get())) return t;
         return nullptr;
+    }
+
+    // Players of the clip in use now.
+    static int Playing(const std::string& clip, bool looping = false) {
+        int n = 0;
+        if (AudioManager* audio = AudioManager::Instance())
+            for (auto& s : audio->audioSourcesList())
+                if (s && s->clip() && s->clip()->name == clip && s->loop() == looping) ++n;
+        return n;
     }
 
     static FoodItemSystem& Items() { return *GameArch()->GetSystem<FoodItemSystem>(); }

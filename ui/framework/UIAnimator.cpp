@@ -6,8 +6,9 @@
 #include "engine/TweenShortcuts.h"
 #include "engine/Tweens.h"
 #include "engine/UITweens.h"
-#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 
 void UIAnimator::BindFields(FieldBinder& b) {
     b.Field("enterType", enterType);
@@ -145,12 +146,13 @@ void UIAnimator::PlayEnter(std::function<void()> onComplete) {
     ResetToOriginalImmediate();
     ResetToEnterState();
     if (playEnterSound && enterType != UIAnimationType::None)
-        GameAudio::PlayAudioByName(AudioDef::FxSound::uishow, SoundOn(), 1, false);
+        if (AudioManager* audio = AudioManager::Instance())
+            audio->PlayAudioByName(AudioDef::FxSound::uishow, SoundOn(), 1, false);
     if (enterDelay > 0) {
         currentSequence = Tweens::NewSequence()
                               .AppendInterval(enterDelay)
                               .AppendCallback([this, onComplete] { DoEnterAnimation(onComplete); })
-                              .SetTarget(gameObject());
+                              .SetTarget(this);  // the callback needs this component
     } else {
         DoEnterAnimation(std::move(onComplete));
     }
@@ -159,12 +161,13 @@ void UIAnimator::PlayEnter(std::function<void()> onComplete) {
 void UIAnimator::PlayExit(std::function<void()> onComplete) {
     KillCurrentAnimation();
     if (playExitSound && exitType != UIAnimationType::None)
-        GameAudio::PlayAudioByName(AudioDef::FxSound::close_window, SoundOn(), 1, false);
+        if (AudioManager* audio = AudioManager::Instance())
+            audio->PlayAudioByName(AudioDef::FxSound::close_window, SoundOn(), 1, false);
     if (exitDelay > 0) {
         currentSequence = Tweens::NewSequence()
                               .AppendInterval(exitDelay)
                               .AppendCallback([this, onComplete] { DoExitAnimation(onComplete); })
-                              .SetTarget(gameObject());
+                              .SetTarget(this);  // the callback needs this component
     } else {
         DoExitAnimation(std::move(onComplete));
     }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "engine/Engine.h"
 #include "engine/Template.h"
@@ -23,11 +22,6 @@ struct RegisteredPanel {
 std::map<std::string, RegisteredPanel>& PanelRegister() {
     static std::map<std::string, RegisteredPanel> panels;
     return panels;
-}
-
-std::set<std::string>& ReportedMissing() {
-    static std::set<std::string> names;
-    return names;
 }
 
 }  // namespace
@@ -165,7 +159,7 @@ void UIManager::ClearAllPanel() {
 UIBase* UIManager::ShowUIByName(const std::string& className, std::any data) {
     auto it = PanelRegister().find(className);
     if (it == PanelRegister().end()) {
-        if (ReportedMissing().insert(className).second) Log::Warning("面板尚未实现：" + className);
+        if (reportedMissing_.insert(className).second) Log::Warning("面板尚未实现：" + className);
         return nullptr;
     }
     return it->second.show(*this, std::move(data));

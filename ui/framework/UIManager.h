@@ -9,6 +9,7 @@
 // name panels whose class is not there yet.
 #include <any>
 #include <functional>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -106,6 +107,8 @@ class UIManager : public MySingleToBase<UIManager> {
     UIBase* Find(const std::string& key) const;
     void Erase(const std::string& key);
     GameObject* LayerContainer(UILayer::Layer layer) const;
+
+    std::set<std::string> reportedMissing_;  // names already reported as not implemented
 
     static void AddToPanelRegister(const PanelType& type, std::function<UIBase*(UIManager&, std::any)> show,
                                    std::function<void(UIManager&)> remove);

@@ -1,8 +1,9 @@
 #include "ui/panels/GameSelectPanel.h"
 
-#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "ui/framework/UIManager.h"
 
 void GameSelectPanel::BindFields(FieldBinder& b) {
@@ -31,12 +32,13 @@ void GameSelectPanel::DoOpen(std::any data) {
         if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("CartoonPanel");
         playerModel->SavePlayerData();
     }
-    GameAudio::PlayAudioByName(AudioDef::Music::Main1, playerModel && playerModel->musicSwitch, 1, true);
+    if (AudioManager* audio = AudioManager::Instance())
+        audio->PlayAudioByName(AudioDef::Music::Main1, playerModel && playerModel->musicSwitch, 1, true);
 }
 
 void GameSelectPanel::DoClose() {
     UIBase::DoClose();
-    GameAudio::StopAudioByName(AudioDef::Music::Main1);
+    if (AudioManager* audio = AudioManager::Instance()) audio->StopAudioByName(AudioDef::Music::Main1);
 }
 
 void GameSelectPanel::Start() {

@@ -12,7 +12,8 @@
 #include "game/board/FoodItemSystem.h"
 #include "game/board/NpcStateAnime.h"
 #include "game/board/SlotItem.h"
-#include "game/core/GameAudio.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 #include "ui/framework/UIAnimator.h"
@@ -60,7 +61,7 @@ void MainViewPanel::DoOpen(std::any data) {
         if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("HowToPlayAnimePanel");
         playerModel->SavePlayerData();
     }
-    GameAudio::PlayAudioByName(AudioDef::Music::Main2, playerModel && playerModel->musicSwitch, 1, true);
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::Music::Main2, playerModel && playerModel->musicSwitch, 1, true);
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
     if (uiModel) uiModel->MainViewPanel = this;
     RefreshLockDisplay();
@@ -71,7 +72,7 @@ void MainViewPanel::DoOpen(std::any data) {
 
 void MainViewPanel::DoClose() {
     UIBase::DoClose();
-    GameAudio::StopAudioByName(AudioDef::Music::Main2);
+    if (AudioManager* audio = AudioManager::Instance()) audio->StopAudioByName(AudioDef::Music::Main2);
 }
 
 void MainViewPanel::SetCanOperate(bool value) {
@@ -109,7 +110,7 @@ void MainViewPanel::OnShopBtn() {
 }
 
 void MainViewPanel::OnLuckStarBtn() {
-    GameAudio::PlayAudioByName(AudioDef::FxSound::tap, playerModel && playerModel->soundSwitch, 1, false);
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::tap, playerModel && playerModel->soundSwitch, 1, false);
     if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("GetLuckStarPanel", GetLuckStarPanelData{});
 }
 

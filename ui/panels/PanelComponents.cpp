@@ -1,12 +1,42 @@
 #include "ui/panels/PanelComponents.h"
 
+#include "game/core/GameArchitecture.h"
+#include "game/core/GameStateHooks.h"
+#include "game/core/UIModel.h"
 #include "ui/framework/UIManager.h"
 #include "ui/framework/UIFollow.h"
 #include "ui/panels/GameSelectPanel.h"
 #include "ui/panels/MainViewPanel.h"
+#include "ui/panels/PanelDataRecords.h"
 #include "ui/panels/SelectItemPanel.h"
 #include "ui/panels/StartGameAniPanel.h"
 #include "ui/panels/TopViewPanel.h"
+
+namespace {
+
+// The game states reach the panels they open and close by name.
+void ConnectStateHooks() {
+    GameStateHooks::ShowStartGameAniPanel = [] {
+        if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("StartGameAniPanel");
+    };
+    GameStateHooks::CloseMoveFoodPanels = [] {
+        UIManager* ui = UIManager::Instance();
+        if (!ui) return;
+        for (const char* name : {"GetLuckStarPanel", "FoodShopPanel", "BagPanel", "UnLockFoodSlotPanel"})
+            ui->RemoveUIByName(name);
+    };
+    // Called only while the UI model knows the main view.
+    GameStateHooks::SetCanOperate = [](bool on) {
+        if (UIModel* model = GameArch()->GetModel<UIModel>())
+            if (MainViewPanel* main = model->MainViewPanel.get()) main->SetCanOperate(on);
+    };
+    GameStateHooks::ShowOverStroePanel = [](int finalGold, int targetGold, int reachedLevel) {
+        if (UIManager* ui = UIManager::Instance())
+            ui->ShowUIByName("OverStroePanel", OverStroePanelData{finalGold, targetGold, reachedLevel});
+    };
+}
+
+}  // namespace
 
 void RegisterPanelComponents() {
     ComponentRegistry::Register<UIFollow>("UIFollow");
@@ -15,4 +45,5 @@ void RegisterPanelComponents() {
     UIManager::RegisterPanel<TopViewPanel>();
     UIManager::RegisterPanel<SelectItemPanel>();
     UIManager::RegisterPanel<StartGameAniPanel>();
+    ConnectStateHooks();
 }

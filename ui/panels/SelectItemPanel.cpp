@@ -7,7 +7,8 @@
 #include "engine/Log.h"
 #include "game/board/FoodItemSprite.h"
 #include "game/board/FoodItemSystem.h"
-#include "game/core/GameAudio.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 #include "ui/framework/UIAnimator.h"
@@ -65,7 +66,7 @@ std::string SelectItemPanel::GetRarityText(int rarityLV) {
 void SelectItemPanel::DoOpen(std::any data) {
     UIBase::DoOpen(std::move(data));
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
-    GameAudio::PlayAudioByName(AudioDef::FxSound::selectpanel, playerModel && playerModel->soundSwitch, 1, false);
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::selectpanel, playerModel && playerModel->soundSwitch, 1, false);
     const SelectItemPanelData* d = PanelDataAs<SelectItemPanelData>();
     if (d && !d->selectableFoods.empty()) {
         currentFoods = d->selectableFoods;

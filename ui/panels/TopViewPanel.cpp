@@ -7,7 +7,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "game/board/FoodItemSystem.h"
-#include "game/core/GameAudio.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 #include "ui/framework/UIManager.h"
@@ -130,7 +131,7 @@ Routine TopViewPanel::MoneyChangeAnimation() {
 void TopViewPanel::UpdateRemainDay(int remainDay) {
     if (remainDayText) remainDayText->SetText(std::to_string(remainDay));
     if (remainDay == 1)
-        GameAudio::PlayAudioByName(AudioDef::FxSound::limin1day, playerModel && playerModel->soundSwitch, 1, false);
+        if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::limin1day, playerModel && playerModel->soundSwitch, 1, false);
 }
 
 bool TopViewPanel::MayAct() const {
