@@ -49,8 +49,8 @@ bool Click(Button* button) {
 bool PassLevelEnd() {
     UIManager* ui = UIManager::Instance();
     if (!ui) return false;
-    static const char* const panels[] = {"CollectEnoughMoneyPanel", "CollectedMoneyPanel", "CollectNoEnoughMoneyPanel",
-                                         "GameWinPanel", "OverStroePanel"};
+    static const char* const panels[] = {"CollectEnoughMoneyPanel", "CollectedMoneyPanel",
+                                         "CollectNoEnoughMoneyPanel", "GameWinPanel", "OverStroePanel"};
     static const char* const buttons[] = {"btn_next", "btn_close", "restartButton"};
     for (auto& [key, panel] : ui->UIDic) {
         if (!panel) continue;
@@ -103,7 +103,14 @@ void AutoPlayer::Tick() {
         return;
     }
     if (GameSelectPanel* menu = OpenPanel<GameSelectPanel>()) {
-        if (Click(menu->startBtn)) wait_ = 1.0f;
+        // As a person would: once the menu has come in (and the scene behind it has loaded).
+        if (!menuSeen_) {
+            menuSeen_ = true;
+            wait_ = 1.0f;
+        } else if (Click(menu->startBtn)) {
+            menuSeen_ = false;
+            wait_ = 1.0f;
+        }
         return;
     }
     Serve();
@@ -143,9 +150,9 @@ void AutoPlayer::WatchDays() {
     if (settling && player->RemainingRounds.Value() <= 0 && !panelsThere && !OpenPanel<SelectItemPanel>()) {
         idle_ += Time::deltaTime();
         if (idle_ >= kLevelEndPatience) {
-            std::string line = "level " + std::to_string(player->CurrentLevel.Value()) + " ends: " +
-                               std::to_string(player->PlayerGold.Value()) + " gold for a rent of " +
-                               std::to_string(player->TargetGold.Value()) +
+            std::string line = "level " + std::to_string(player->CurrentLevel.Value()) +
+                               " ends: " + std::to_string(player->PlayerGold.Value()) +
+                               " gold for a rent of " + std::to_string(player->TargetGold.Value()) +
                                "; the rent panels are not there yet, stopping";
             Finish(line.c_str());
         }

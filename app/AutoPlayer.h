@@ -40,13 +40,14 @@ class AutoPlayer {
     int days_;
     std::FILE* out_;
     int hook_ = 0;
-    float wait_ = 0;        // seconds before the next action
-    float idle_ = 0;        // seconds without progress at a level end
-    float stall_ = 0;       // seconds since the last day was counted
+    float wait_ = 0;   // seconds before the next action
+    float idle_ = 0;   // seconds without progress at a level end
+    float stall_ = 0;  // seconds since the last day was counted
     int movesToday_ = 0;
     int lastTotalRounds_ = -1;
     int dayStartGold_ = 0;
     int daysPlayed_ = 0;
-    int pickedSlot_ = -1;   // the offer marked, waiting for its confirm
+    int pickedSlot_ = -1;  // the offer marked, waiting for its confirm
+    bool menuSeen_ = false;
     bool finished_ = false;
 };

@@ -23,10 +23,10 @@
 #include "game/board/FoodMergeSystem.h"
 #include "game/board/RewardGold.h"
 #include "game/board/SlotItem.h"
-#include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "services/PoolManager.h"
 #include "services/PrefabsPath.h"
 #include "services/ResourcesManager.h"
@@ -256,7 +256,8 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
     Vector3 a = transform().localPosition(), b = targetDrag->transform().localPosition();
     Vector3 middle{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
     Vector3 sourceScale = transform().localScale(), targetScale = targetDrag->transform().localScale();
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::merge, playerModel && playerModel->soundSwitch, 1, false);
+    if (AudioManager* audio = AudioManager::Instance())
+        audio->PlayAudioByName(AudioDef::FxSound::merge, playerModel && playerModel->soundSwitch, 1, false);
     if (glide) StopRoutine(glide);
     if (targetDrag->glide) targetDrag->StopRoutine(targetDrag->glide);
     LocalMove(gameObject(), middle, duration);
@@ -265,35 +266,38 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
 
     Ref<FoodItemDrag> source = this, target = targetDrag;
     FoodItemSystem* items = foodItemSystem;
-    Fade(targetGroup, 0, duration).OnComplete([source, target, items, newId, targetIndex, middle, sourceScale,
-                                               targetScale, duration] {
-        if (FoodItemDrag* s = source.get()) {
-            Tweens::Kill(s->gameObject());
-            if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) Tweens::Kill(g);
-            s->transform().SetLocalScale(sourceScale);
-            if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) g->SetAlpha(1);
-            PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::Item), s->gameObject());
-        }
-        FoodItemDrag* t = target.get();
-        const FoodInstance* merged = items->GetFoodInstance(newId);
-        if (!t || !merged) return;
-        t->InitFromInstance(t->originalPosition, merged, targetIndex);
-        if (auto* sprite = t->GetComponent<FoodItemSprite>()) sprite->SetSprite(merged->templateId - 1);
-        t->transform().SetLocalPosition(middle);
-        t->transform().SetLocalScale(Vector3{0, 0, 0});
-        if (CanvasGroup* g = t->GetComponent<CanvasGroup>()) g->SetAlpha(1);
-        Scale(t->gameObject(), targetScale, duration).SetEase(Ease::OutBack);
-        Vector3 home{t->originalPosition.x, t->originalPosition.y, 0};
-        LocalMove(t->gameObject(), home, duration).OnComplete([items, newId] {
-            items->RefreshAllGoldDisplay();
-            Log::Info("[融合] 完成融合动画，新实例ID: {0}", newId);
+    Fade(targetGroup, 0, duration)
+        .OnComplete([source, target, items, newId, targetIndex, middle, sourceScale, targetScale, duration] {
+            if (FoodItemDrag* s = source.get()) {
+                Tweens::Kill(s->gameObject());
+                if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) Tweens::Kill(g);
+                s->transform().SetLocalScale(sourceScale);
+                if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) g->SetAlpha(1);
+                PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::Item),
+                                                s->gameObject());
+            }
+            FoodItemDrag* t = target.get();
+            const FoodInstance* merged = items->GetFoodInstance(newId);
+            if (!t || !merged) return;
+            t->InitFromInstance(t->originalPosition, merged, targetIndex);
+            if (auto* sprite = t->GetComponent<FoodItemSprite>()) sprite->SetSprite(merged->templateId - 1);
+            t->transform().SetLocalPosition(middle);
+            t->transform().SetLocalScale(Vector3{0, 0, 0});
+            if (CanvasGroup* g = t->GetComponent<CanvasGroup>()) g->SetAlpha(1);
+            Scale(t->gameObject(), targetScale, duration).SetEase(Ease::OutBack);
+            Vector3 home{t->originalPosition.x, t->originalPosition.y, 0};
+            LocalMove(t->gameObject(), home, duration).OnComplete([items, newId] {
+                items->RefreshAllGoldDisplay();
+                Log::Info("[融合] 完成融合动画，新实例ID: {0}", newId);
+            });
         });
-    });
     return true;
 }
 
 void FoodItemDrag::SwapFoodItems(FoodItemDrag* targetDrag) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::exchangePos, playerModel && playerModel->soundSwitch, 1, false);
+    if (AudioManager* audio = AudioManager::Instance())
+        audio->PlayAudioByName(AudioDef::FxSound::exchangePos, playerModel && playerModel->soundSwitch, 1,
+                               false);
     std::swap(originalPosition, targetDrag->originalPosition);
     int sourceIndex = currentGridIndex, targetIndex = targetDrag->currentGridIndex;
     Vector3 dropped = transform().localPosition(), there = targetDrag->transform().localPosition();

@@ -23,13 +23,13 @@
 #include "game/board/RewardGold.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/FileName.h"
-#include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "game/core/GameStates.h"
 #include "game/core/GlobalDef.h"
 #include "game/core/JsonSaveManager.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "services/PoolManager.h"
 #include "services/PrefabsPath.h"
 #include "services/ResourcesManager.h"
@@ -328,7 +328,8 @@ void FoodItemSystem::InstantiateRewardGold(GameObject* parent) {
             go->transform().SetLocalScale(Vector3{1.3f, 1.3f, 0});
             RewardGold* label = go->GetOrAddComponent<RewardGold>();
             label->Init(gold, gridIndex);
-            if (UIFollow* follow = go->GetComponent<UIFollow>()) follow->Bind(drag ? drag->gameObject() : nullptr);
+            if (UIFollow* follow = go->GetComponent<UIFollow>())
+                follow->Bind(drag ? drag->gameObject() : nullptr);
             RewardGoldList.push_back(label);
             RewardGoldDict[gridIndex] = label;
         });
@@ -435,7 +436,8 @@ std::vector<SelectableFoodData> FoodItemSystem::GetSelectableFoodItems(int maxCo
     }
     for (const FoodItem* t : eligible)
         if (Platform::Random().Range(1, 100) <= t->probability) passed.push_back(t);
-    Log::Info("[FoodItemSystem] 可选食物: 符合轮次={0}, 通过概率={1}, 当前轮次={2}", eligible.size(), passed.size(), r);
+    Log::Info("[FoodItemSystem] 可选食物: 符合轮次={0}, 通过概率={1}, 当前轮次={2}", eligible.size(),
+              passed.size(), r);
     if (static_cast<int>(passed.size()) < maxCount && !eligible.empty()) {
         std::vector<const FoodItem*> rest;
         for (const FoodItem* t : eligible)
@@ -537,7 +539,8 @@ void FoodItemSystem::InstantiateCurrFood(GameObject* parent) {
                 group->SetBlocksRaycasts(true);
                 Tweens::Kill(go);
             }
-            if (FoodItemSprite* sprite = go->GetComponent<FoodItemSprite>()) sprite->SetSprite(inst->templateId - 1);
+            if (FoodItemSprite* sprite = go->GetComponent<FoodItemSprite>())
+                sprite->SetSprite(inst->templateId - 1);
             FoodItemDrag* drag = go->GetOrAddComponent<FoodItemDrag>();
             drag->InitFromInstance(GetGridPos(gridIndex), inst, gridIndex);
             FoodItemDrags[gridIndex] = drag;
@@ -547,7 +550,9 @@ void FoodItemSystem::InstantiateCurrFood(GameObject* parent) {
 }
 
 void FoodItemSystem::MoveFoodToSlot() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::showfood, playerModel && playerModel->soundSwitch, 1, false);
+    if (AudioManager* audio = AudioManager::Instance())
+        audio->PlayAudioByName(AudioDef::FxSound::showfood, playerModel && playerModel->soundSwitch, 1,
+                               false);
     for (auto& [plate, instanceId] : CurrentRoundFood) {
         auto piece = FoodItemDrags.find(plate);
         if (piece == FoodItemDrags.end() || !piece->second) continue;
@@ -650,7 +655,8 @@ void FoodItemSystem::RecycleAllObjects() {
     std::vector<Ref<RewardGold>> labels = RewardGoldList;
     WithTemplate(PrefabsPath::Item, [this, pieces](const Template* tmpl) {
         for (auto& piece : pieces)
-            if (piece && piece->gameObject()->activeSelf()) PoolManager::Instance().PushObj(tmpl, piece->gameObject());
+            if (piece && piece->gameObject()->activeSelf())
+                PoolManager::Instance().PushObj(tmpl, piece->gameObject());
         for (auto it = FoodItemDrags.begin(); it != FoodItemDrags.end();)
             it = std::any_of(pieces.begin(), pieces.end(), [&](auto& p) { return p.SameAs(it->second); })
                      ? FoodItemDrags.erase(it)
@@ -719,7 +725,8 @@ float FoodItemSystem::DecreaseAllTimersWithAnimation() {
         if (!inst) continue;
         bool changed = false;
         if (inst->delayOut >= 1 && inst->delayTimer >= 1) --inst->delayTimer, changed = true;
-        if (inst->selfDestroyPro >= 1 && inst->selfDestroyTimer >= 1) --inst->selfDestroyTimer, changed = true;
+        if (inst->selfDestroyPro >= 1 && inst->selfDestroyTimer >= 1)
+            --inst->selfDestroyTimer, changed = true;
         if (inst->selfMadePro >= 1 && inst->selfMadeTimer >= 1) --inst->selfMadeTimer, changed = true;
         if (changed) noted.push_back(plate);
     }
@@ -748,7 +755,8 @@ float FoodItemSystem::ProcessDelayOutputWithAnimation() {
     }
     for (int plate : noted) {
         auto piece = FoodItemDrags.find(plate);
-        if (piece != FoodItemDrags.end() && piece->second) PlayFoodScaleAnimation(piece->second->gameObject(), 0.5f);
+        if (piece != FoodItemDrags.end() && piece->second)
+            PlayFoodScaleAnimation(piece->second->gameObject(), 0.5f);
         auto label = RewardGoldDict.find(plate);
         const FoodInstance* inst = GetFoodInstance(CurrentRoundFood[plate]);
         if (label != RewardGoldDict.end() && label->second && inst)
@@ -784,8 +792,9 @@ float FoodItemSystem::ProcessSelfDestroyWithAnimation() {
     return noted.empty() ? 0 : 1.1f;
 }
 
-void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId, const std::string& evolutionFood,
-                                              int destroyGold, int gridIndex) {
+void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId,
+                                              const std::string& evolutionFood, int destroyGold,
+                                              int gridIndex) {
     if (!drag) return;
     CanvasGroup* group = drag->gameObject()->GetOrAddComponent<CanvasGroup>();
     bool evolves = !evolutionFood.empty() && evolutionFood != "0";
@@ -794,42 +803,44 @@ void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId
     Ref<FoodItemDrag> piece = drag;
     Ref<CanvasGroup> groupRef = group;
     std::weak_ptr<char> life = alive;
-    Fade(group, 0, 0.3f).OnComplete([this, life, piece, groupRef, instanceId, evolutionFood, evolves, destroyGold,
-                                     gridIndex] {
-        if (life.expired()) return;
-        auto label = RewardGoldDict.find(gridIndex);
-        if (destroyGold > 0 && label != RewardGoldDict.end() && label->second)
-            label->second->UpdateGold(label->second->currentGold + destroyGold);
-        FoodItemDrag* drag = piece.get();
-        if (evolves) {
-            int id = GetTemplateIdByName(evolutionFood);
-            const FoodItem* t = id > 0 ? GetFoodTemplate(id) : nullptr;
-            FoodInstance* inst = GetFoodInstance(instanceId);
-            if (t && inst && drag) {
-                EvolveFoodInstance(*inst, *t);
-                if (auto* sprite = drag->GetComponent<FoodItemSprite>()) sprite->SetSprite(id - 1);
-                drag->InitFromInstance(drag->originalPosition, inst, gridIndex);
-            }
-            if (groupRef) Fade(groupRef.get(), 1, 0.3f);
-            return;
-        }
-        RemoveFoodInstance(instanceId);
-        FoodItemDrags.erase(gridIndex);
-        CurrentRoundFood.erase(gridIndex);
-        if (drag) {
-            Tweens::Kill(drag->gameObject());
-            if (groupRef) {
-                Tweens::Kill(groupRef.get());
-                groupRef->SetAlpha(1);
-            }
-            GameObject* go = drag->gameObject();
-            Ref<GameObject> obj = go;
-            WithTemplate(PrefabsPath::Item, [obj](const Template* tmpl) {
-                if (obj && obj->activeSelf()) PoolManager::Instance().PushObj(tmpl, obj.get());
+    Fade(group, 0, 0.3f)
+        .OnComplete(
+            [this, life, piece, groupRef, instanceId, evolutionFood, evolves, destroyGold, gridIndex] {
+                if (life.expired()) return;
+                auto label = RewardGoldDict.find(gridIndex);
+                if (destroyGold > 0 && label != RewardGoldDict.end() && label->second)
+                    label->second->UpdateGold(label->second->currentGold + destroyGold);
+                FoodItemDrag* drag = piece.get();
+                if (evolves) {
+                    int id = GetTemplateIdByName(evolutionFood);
+                    const FoodItem* t = id > 0 ? GetFoodTemplate(id) : nullptr;
+                    FoodInstance* inst = GetFoodInstance(instanceId);
+                    if (t && inst && drag) {
+                        EvolveFoodInstance(*inst, *t);
+                        if (auto* sprite = drag->GetComponent<FoodItemSprite>()) sprite->SetSprite(id - 1);
+                        drag->InitFromInstance(drag->originalPosition, inst, gridIndex);
+                    }
+                    if (groupRef) Fade(groupRef.get(), 1, 0.3f);
+                    return;
+                }
+                RemoveFoodInstance(instanceId);
+                FoodItemDrags.erase(gridIndex);
+                CurrentRoundFood.erase(gridIndex);
+                if (drag) {
+                    Tweens::Kill(drag->gameObject());
+                    if (groupRef) {
+                        Tweens::Kill(groupRef.get());
+                        groupRef->SetAlpha(1);
+                    }
+                    GameObject* go = drag->gameObject();
+                    Ref<GameObject> obj = go;
+                    WithTemplate(PrefabsPath::Item, [obj](const Template* tmpl) {
+                        if (obj && obj->activeSelf()) PoolManager::Instance().PushObj(tmpl, obj.get());
+                    });
+                }
+                Log::Info("[FoodItemSystem] 食物自销毁并已回收: gridIndex={0}, instanceId={1}", gridIndex,
+                          instanceId);
             });
-        }
-        Log::Info("[FoodItemSystem] 食物自销毁并已回收: gridIndex={0}, instanceId={1}", gridIndex, instanceId);
-    });
 }
 
 void FoodItemSystem::EvolveFoodInstance(FoodInstance& instance, const FoodItem& t) {
@@ -875,7 +886,8 @@ float FoodItemSystem::ProcessSelfMadeWithAnimation() {
         }
         // The lookup again: adding foods may not move the map's nodes, but keep it obvious.
         if (FoodInstance* again = GetFoodInstance(id))
-            if (const FoodItem* t = GetFoodTemplate(again->templateId)) again->selfMadeTimer = t->selfMadeTimer;
+            if (const FoodItem* t = GetFoodTemplate(again->templateId))
+                again->selfMadeTimer = t->selfMadeTimer;
     }
     for (const Noted& n : noted) {
         auto piece = FoodItemDrags.find(n.plate);
@@ -886,7 +898,8 @@ float FoodItemSystem::ProcessSelfMadeWithAnimation() {
     return noted.empty() ? 0 : 1.3f;
 }
 
-void FoodItemSystem::PlaySelfMadeAnimation(GameObject* foodTransform, const std::string& foodName, int count) {
+void FoodItemSystem::PlaySelfMadeAnimation(GameObject* foodTransform, const std::string& foodName,
+                                           int count) {
     if (!foodTransform) return;
     int id = GetTemplateIdByName(foodName);
     Ref<GameObject> food = foodTransform;
@@ -907,8 +920,8 @@ void FoodItemSystem::PlaySelfMadeAnimation(GameObject* foodTransform, const std:
             if (!popup) return;
             Scale(popup.get(), 0.0f, 0.2f).SetDelay(0.5f).OnComplete([popup] {
                 if (popup && popup->activeSelf())
-                    PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::selfMadeFoodItem),
-                                                    popup.get());
+                    PoolManager::Instance().PushObj(
+                        ResourcesManager::Load<Template>(PrefabsPath::selfMadeFoodItem), popup.get());
             });
         });
     });
@@ -946,7 +959,8 @@ void FoodItemSystem::MoveFoodToEndWithScale(FoodItemDrag* drag) {
             if (!obj) return;
             obj->transform().SetLocalScale(rest);
             if (obj->activeSelf())
-                PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::Item), obj.get());
+                PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::Item),
+                                                obj.get());
         });
     });
 }
@@ -967,10 +981,13 @@ void FoodItemSystem::CheckGameEndOrContinue() {
     UIManager* ui = UIManager::Instance();
     if (gold < target) {
         Log::Info("[FoodItemSystem] 金币不够！玩家金币={0}, 目标金币={1}", gold, target);
-        if (ui) ui->ShowUIByName("CollectNoEnoughMoneyPanel", CollectNoEnoughMoneyPanelData{target, gold, level});
+        if (ui)
+            ui->ShowUIByName("CollectNoEnoughMoneyPanel", CollectNoEnoughMoneyPanelData{target, gold, level});
     } else {
         Log::Info("[FoodItemSystem] 金币足够！玩家金币={0}, 目标金币={1}", gold, target);
         auto [nextDays, nextTarget] = GetLevelConfigFromCSV(level + 1);
-        if (ui) ui->ShowUIByName("CollectEnoughMoneyPanel", CollectEnoughMoneyPanelData{target, nextTarget, nextDays});
+        if (ui)
+            ui->ShowUIByName("CollectEnoughMoneyPanel",
+                             CollectEnoughMoneyPanelData{target, nextTarget, nextDays});
     }
 }

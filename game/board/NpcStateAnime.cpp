@@ -9,9 +9,9 @@
 #include "engine/Log.h"
 #include "engine/TweenEase.h"
 #include "engine/TweenShortcuts.h"
+#include "game/core/PlayerModel.h"
 #include "services/AudioDef.h"
 #include "services/AudioManager.h"
-#include "game/core/PlayerModel.h"
 
 void NpcStateAnime::BindFields(FieldBinder& b) {
     b.Field("speed", speed);
@@ -28,8 +28,9 @@ void NpcStateAnime::OnCreate() {
     sp = speed;
     rectTransform = &transform();
     playerModel = GetModel<PlayerModel>();
-    Log::Info("[NpcStateAnime] Inspector配置: initialPositionX={0}, positionY={1}, 当前anchoredPosition.y={2}",
-              initialPositionX, positionY, rectTransform->anchoredPosition().y);
+    Log::Info(
+        "[NpcStateAnime] Inspector配置: initialPositionX={0}, positionY={1}, 当前anchoredPosition.y={2}",
+        initialPositionX, positionY, rectTransform->anchoredPosition().y);
     ChangeState(State::idle);
 }
 
@@ -65,7 +66,9 @@ void NpcStateAnime::BeginWalk() {
     walk.Kill();
     isAnimating = true;
     ChangeState(State::move);
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::animal_walk, playerModel && playerModel->soundSwitch, 1, false);
+    if (AudioManager* audio = AudioManager::Instance())
+        audio->PlayAudioByName(AudioDef::FxSound::animal_walk, playerModel && playerModel->soundSwitch, 1,
+                               false);
     Vector2 p = transform().anchoredPosition();
     transform().SetAnchoredPosition(Vector2{p.x, positionY});
 }

@@ -118,9 +118,10 @@ void PlayerModel::LoadPlayerData() {
     if (IsInSettlement) {
         // Most interruptions come before the day was counted; giving a day back then would add one.
         int days = RemainingRounds.Value();
-        int restored = RemainingRoundsBeforeSettlement < 0 ? days + 1 : std::max(days, RemainingRoundsBeforeSettlement);
-        Log::Info("[PlayerModel] 检测到未完成的结算！回滚金币: {0} -> {1}, 天数+1: {2} -> {3}", PlayerGold.Value(),
-                  GoldBeforeSettlement, days, restored);
+        int restored =
+            RemainingRoundsBeforeSettlement < 0 ? days + 1 : std::max(days, RemainingRoundsBeforeSettlement);
+        Log::Info("[PlayerModel] 检测到未完成的结算！回滚金币: {0} -> {1}, 天数+1: {2} -> {3}",
+                  PlayerGold.Value(), GoldBeforeSettlement, days, restored);
         PlayerGold.SetValueWithoutEvent(GoldBeforeSettlement);
         RemainingRounds.SetValueWithoutEvent(restored);
         IsInSettlement = false;

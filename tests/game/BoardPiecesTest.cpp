@@ -38,7 +38,8 @@ TEST_F(BoardPiecesTest, CustomerCyclesItsFramesAndWalksInAndOut) {
     npc->stopPositionX = 100;
     npc->positionY = 250;
     go->EndConstruction();
-    EXPECT_TRUE(log.Has("[NpcStateAnime] Inspector配置: initialPositionX=800, positionY=250, 当前anchoredPosition.y=0"));
+    EXPECT_TRUE(log.Has(
+        "[NpcStateAnime] Inspector配置: initialPositionX=800, positionY=250, 当前anchoredPosition.y=0"));
 
     std::vector<std::string> shown;
     for (int f = 0; f < 40; ++f) {  // a frame every 7 frames of 1/60 s

@@ -11,7 +11,8 @@ namespace {
 
 const char* const kFoods =
     "ID,itemName,itemDesc,rarityLV,probability,baseOut,delayOut,probabilityTimer,delayTimer,selfDestroyTimer,"
-    "selfDestroyPro,selfDestroyOut,selfDestroyEvolution,selfMadeTimer,selfMadePro,selfMadeFood,selfMadeFoodCount,"
+    "selfDestroyPro,selfDestroyOut,selfDestroyEvolution,selfMadeTimer,selfMadePro,selfMadeFood,"
+    "selfMadeFoodCount,"
     "isOtherFoodEffect,AddEffect,MultiplyEffect,MaxEffectCount,inBag,Cost\n"
     "1,苹果,a,1,70,3,0,1,0,0,0,,,0,0,,,0,0,0,0,1,10\n"
     "2,慢炖,d,1,70,2,4,1,3,0,0,,,0,0,,,0,0,0,0,0,5\n"
@@ -76,7 +77,8 @@ TEST_F(TimedEffectsTest, SelfDestructionPaysItsGoldAndRemovesOrEvolvesTheFood) {
     // Firework: 2 + 1 (an empty cell pays 1); egg: 8 + 3; the apple: 3.
     EXPECT_EQ(SettleDay({{6, firework}, {7, egg}, {8, 1}}), 3 + 11 + 3);
     EXPECT_EQ(Items().GetFoodInstance(firework), nullptr);
-    EXPECT_TRUE(log.Has("[FoodItemSystem] 食物自销毁并已回收: gridIndex=6, instanceId=" + std::to_string(firework)));
+    EXPECT_TRUE(
+        log.Has("[FoodItemSystem] 食物自销毁并已回收: gridIndex=6, instanceId=" + std::to_string(firework)));
     auto saved = ReadSave("foodInstanceData_v5.json")["InstanceDict"];
     EXPECT_FALSE(saved.contains(std::to_string(firework)));
 

@@ -32,7 +32,8 @@ class BoardPanelsTest : public GameRunTest {
 TEST_F(BoardPanelsTest, LocksShowOnLockedPlatesAndTheUnlockAnimationEndsHidden) {
     EXPECT_TRUE(log.Has("[MainViewPanel] 刷新锁显示: 已解锁格子 [6,7,8,11,12,13,16,17,18]"));
     MainViewPanel* main = Main();
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(main->LockHitBg[i]->activeSelf(), !Player().IsGridUnlocked(i)) << i;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(main->LockHitBg[i]->activeSelf(), !Player().IsGridUnlocked(i)) << i;
 
     GameObject* lock = main->LockHitBg[3];
     Vector3 rest = lock->transform().localPosition();

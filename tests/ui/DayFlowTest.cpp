@@ -8,8 +8,8 @@
 #include "game/board/FoodImpactSystem.h"
 #include "game/board/RewardGold.h"
 #include "game/core/FileName.h"
-#include "game/core/JsonSaveManager.h"
 #include "game/core/GameData.h"
+#include "game/core/JsonSaveManager.h"
 #include "ui/panels/TopViewPanel.h"
 
 namespace {
@@ -20,7 +20,9 @@ class DayFlowTest : public GameRunTest {
         RewardGold* label = Items().RewardGoldDict.at(plate).get();
         return label ? label->rewardText->text() : "<gone>";
     }
-    static int FinalGold(int plate) { return GameArch()->GetSystem<FoodImpactSystem>()->CalculateFinalGold(plate); }
+    static int FinalGold(int plate) {
+        return GameArch()->GetSystem<FoodImpactSystem>()->CalculateFinalGold(plate);
+    }
     // The plate of the first piece showing this food.
     static int PlateOf(const std::string& name, int skip = -1) {
         for (auto& [plate, piece] : Items().FoodItemDrags)
@@ -80,7 +82,8 @@ TEST_F(DayFlowTest, ADayFromTheMenuToTheNextDay) {
     EXPECT_EQ(carrotLabel->gridIndex, bread);
     Vector2 carrotAt = items.FoodItemDrags.at(bread)->transform().anchoredPosition();
     EXPECT_EQ(carrotLabel->transform().anchoredPosition(), carrotAt + Vector2(0, -100));
-    for (auto& [plate, label] : items.RewardGoldDict) EXPECT_EQ(LabelText(plate), std::to_string(FinalGold(plate)));
+    for (auto& [plate, label] : items.RewardGoldDict)
+        EXPECT_EQ(LabelText(plate), std::to_string(FinalGold(plate)));
 
     // The start button settles the day: every label's gold reaches the player and the save.
     int dayGold = 0;

@@ -53,7 +53,8 @@ class GameRunTest : public ::testing::Test {
         engine_ = std::make_unique<Engine>();
         // Sound keeps the game's clock, so one-shot effects end in game time.
         Engine* engine = engine_.get();
-        AudioOutput::Set(std::make_unique<SilentAudioOutput>([engine] { return double(engine->unscaledTime()); }));
+        AudioOutput::Set(
+            std::make_unique<SilentAudioOutput>([engine] { return double(engine->unscaledTime()); }));
         booted_ = true;
         ASSERT_TRUE(Scenes::Load("StartUp"));
         ASSERT_TRUE(RunUntil([] { return GameApp::On && Open<GameSelectPanel>(); }, 10));

@@ -12,10 +12,10 @@
 #include "game/board/FoodItemSystem.h"
 #include "game/board/NpcStateAnime.h"
 #include "game/board/SlotItem.h"
-#include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "ui/framework/UIAnimator.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/PanelDataRecords.h"
@@ -43,7 +43,8 @@ void MainViewPanel::OnCreate() {
     if (shopBtn) shopBtn->onClick.AddListener([this] { OnShopBtn(); });
     if (startBtn) startBtn->onClick.AddListener([this] { OnStartBtn(); });
     if (luckStarBtn) luckStarBtn->onClick.AddListener([this] { OnLuckStarBtn(); });
-    if (playerModel) luckStarHandle = playerModel->LuckStar.RegisterWithInitValue([this](int n) { OnLuckStarChanged(n); });
+    if (playerModel)
+        luckStarHandle = playerModel->LuckStar.RegisterWithInitValue([this](int n) { OnLuckStarChanged(n); });
 }
 
 void MainViewPanel::OnDestroy() {
@@ -61,13 +62,15 @@ void MainViewPanel::DoOpen(std::any data) {
         if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("HowToPlayAnimePanel");
         playerModel->SavePlayerData();
     }
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::Music::Main2, playerModel && playerModel->musicSwitch, 1, true);
+    if (AudioManager* audio = AudioManager::Instance())
+        audio->PlayAudioByName(AudioDef::Music::Main2, playerModel && playerModel->musicSwitch, 1, true);
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
     if (uiModel) uiModel->MainViewPanel = this;
     RefreshLockDisplay();
     // A reopened view still has the switch of its last day; the show must not be interrupted.
     SetCanOperate(false);
-    if (foodItemSystem && foodItemSystem->fsmManager) foodItemSystem->fsmManager->Transition("GameShowAniState");
+    if (foodItemSystem && foodItemSystem->fsmManager)
+        foodItemSystem->fsmManager->Transition("GameShowAniState");
 }
 
 void MainViewPanel::DoClose() {
@@ -110,7 +113,8 @@ void MainViewPanel::OnShopBtn() {
 }
 
 void MainViewPanel::OnLuckStarBtn() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::tap, playerModel && playerModel->soundSwitch, 1, false);
+    if (AudioManager* audio = AudioManager::Instance())
+        audio->PlayAudioByName(AudioDef::FxSound::tap, playerModel && playerModel->soundSwitch, 1, false);
     if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("GetLuckStarPanel", GetLuckStarPanelData{});
 }
 
@@ -128,9 +132,13 @@ void MainViewPanel::RefreshLockDisplay() {
     const std::vector<int>& unlocked = playerModel->GetUnlockedGrids();
     for (size_t i = 0; i < LockHitBg.size(); ++i)
         if (GameObject* lock = LockHitBg[i].get())
-            lock->SetActive(std::find(unlocked.begin(), unlocked.end(), static_cast<int>(i)) == unlocked.end());
+            lock->SetActive(std::find(unlocked.begin(), unlocked.end(), static_cast<int>(i)) ==
+                            unlocked.end());
     std::string list;
-    for (size_t i = 0; i < unlocked.size(); ++i) list += (i ? "," : "") + std::to_string(unlocked[i]);
+    for (size_t i = 0; i < unlocked.size(); ++i) {
+        if (i) list += ',';
+        list += std::to_string(unlocked[i]);
+    }
     Log::Info("[MainViewPanel] 刷新锁显示: 已解锁格子 [" + list + "]");
 }
 
@@ -144,8 +152,9 @@ void MainViewPanel::UnlockGridWithAnimation(int gridIndex, std::function<void()>
 }
 
 void MainViewPanel::PlayUnlockGridAnimation(int gridIndex, std::function<void()> onComplete) {
-    GameObject* lock = gridIndex >= 0 && gridIndex < static_cast<int>(LockHitBg.size()) ? LockHitBg[gridIndex].get()
-                                                                                          : nullptr;
+    GameObject* lock = gridIndex >= 0 && gridIndex < static_cast<int>(LockHitBg.size())
+                           ? LockHitBg[gridIndex].get()
+                           : nullptr;
     if (!lock || !lock->activeSelf()) {
         if (onComplete) onComplete();
         return;
@@ -162,14 +171,15 @@ void MainViewPanel::PlayUnlockGridAnimation(int gridIndex, std::function<void()>
         .Insert(0.5f, Fade(group, 0, 0.3f))
         .Insert(0.5f, Scale(lock, restScale * 0.5f, 0.3f))
         .SetTarget(lock)
-        .OnComplete([overlay, groupRef, restPosition, restScale, gridIndex, onComplete = std::move(onComplete)] {
-            if (GameObject* o = overlay.get()) {
-                o->SetActive(false);
-                o->transform().SetLocalPosition(restPosition);
-                o->transform().SetLocalScale(restScale);
-            }
-            if (groupRef) groupRef->SetAlpha(1);
-            Log::Info("[MainViewPanel] 格子 {0} 解锁动画完成", gridIndex);
-            if (onComplete) onComplete();
-        });
+        .OnComplete(
+            [overlay, groupRef, restPosition, restScale, gridIndex, onComplete = std::move(onComplete)] {
+                if (GameObject* o = overlay.get()) {
+                    o->SetActive(false);
+                    o->transform().SetLocalPosition(restPosition);
+                    o->transform().SetLocalScale(restScale);
+                }
+                if (groupRef) groupRef->SetAlpha(1);
+                Log::Info("[MainViewPanel] 格子 {0} 解锁动画完成", gridIndex);
+                if (onComplete) onComplete();
+            });
 }

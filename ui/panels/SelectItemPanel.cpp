@@ -3,14 +3,14 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
-#include "engine/Sprite.h"
 #include "engine/Log.h"
+#include "engine/Sprite.h"
 #include "game/board/FoodItemSprite.h"
 #include "game/board/FoodItemSystem.h"
-#include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "ui/framework/UIAnimator.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/MainViewPanel.h"
@@ -56,17 +56,23 @@ void SelectItemPanel::OnCreate() {
 
 std::string SelectItemPanel::GetRarityText(int rarityLV) {
     switch (rarityLV) {
-        case 1: return "普通";
-        case 2: return "良好";
-        case 3: return "优秀";
-        default: return "未知";
+        case 1:
+            return "普通";
+        case 2:
+            return "良好";
+        case 3:
+            return "优秀";
+        default:
+            return "未知";
     }
 }
 
 void SelectItemPanel::DoOpen(std::any data) {
     UIBase::DoOpen(std::move(data));
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::selectpanel, playerModel && playerModel->soundSwitch, 1, false);
+    if (AudioManager* audio = AudioManager::Instance())
+        audio->PlayAudioByName(AudioDef::FxSound::selectpanel, playerModel && playerModel->soundSwitch, 1,
+                               false);
     const SelectItemPanelData* d = PanelDataAs<SelectItemPanelData>();
     if (d && !d->selectableFoods.empty()) {
         currentFoods = d->selectableFoods;
@@ -92,7 +98,8 @@ void SelectItemPanel::DisplayFoods() {
         if (foodItem[i]) foodItem[i]->SetActive(false);
         if (selectMark[i]) selectMark[i]->SetActive(false);
     }
-    for (int i = 0; i < kSlots && i < static_cast<int>(currentFoods.size()); ++i) DisplayFoodItem(i, currentFoods[i]);
+    for (int i = 0; i < kSlots && i < static_cast<int>(currentFoods.size()); ++i)
+        DisplayFoodItem(i, currentFoods[i]);
 }
 
 void SelectItemPanel::DisplayFoodItem(int i, const SelectableFoodData& food) {

@@ -7,10 +7,10 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "game/board/FoodItemSystem.h"
-#include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
+#include "services/AudioDef.h"
+#include "services/AudioManager.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/GameSelectPanel.h"
 #include "ui/panels/MainViewPanel.h"
@@ -28,7 +28,8 @@ void TopViewPanel::OnCreate() {
     playerModel = GetModel<PlayerModel>();
     if (playerModel) {
         goldHandle = playerModel->PlayerGold.RegisterWithInitValue([this](int v) { OnPlayerGoldChange(v); });
-        targetHandle = playerModel->TargetGold.RegisterWithInitValue([this](int v) { OnTargetGoldChange(v); });
+        targetHandle =
+            playerModel->TargetGold.RegisterWithInitValue([this](int v) { OnTargetGoldChange(v); });
         roundsHandle =
             playerModel->RemainingRounds.RegisterWithInitValue([this](int v) { OnRemainingRoundsChange(v); });
     }
@@ -131,7 +132,9 @@ Routine TopViewPanel::MoneyChangeAnimation() {
 void TopViewPanel::UpdateRemainDay(int remainDay) {
     if (remainDayText) remainDayText->SetText(std::to_string(remainDay));
     if (remainDay == 1)
-        if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudioByName(AudioDef::FxSound::limin1day, playerModel && playerModel->soundSwitch, 1, false);
+        if (AudioManager* audio = AudioManager::Instance())
+            audio->PlayAudioByName(AudioDef::FxSound::limin1day, playerModel && playerModel->soundSwitch, 1,
+                                   false);
 }
 
 bool TopViewPanel::MayAct() const {
