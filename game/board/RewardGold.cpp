@@ -129,7 +129,12 @@ Routine RewardGold::Fly(Vector2 targetPos, float duration) {
 }
 
 void RewardGold::OnMoveComplete() {
-    if (!playerModel || currentGold <= 0) return;
+    if (!playerModel) return;
+    if (currentGold <= 0) {
+        // Nothing to credit; the label is not left standing on the counter.
+        PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::rewardGold), gameObject());
+        return;
+    }
     try {
         const std::string shown = rewardText ? rewardText->text() : std::string();
         size_t used = 0;

@@ -57,7 +57,12 @@ TEST_F(DayFlowTest, ADayFromTheMenuToTheNextDay) {
     int from = PlateOf("苹果"), to = PlateOf("苹果", from);
     ASSERT_GE(from, 0);
     ASSERT_GE(to, 0);
-    DragPlate(from, to);
+    DragPlate(from, to, [&] {
+        // While dragging, exactly the plate of the other apple lights up.
+        for (int plate = 0; plate < 20; ++plate)
+            EXPECT_EQ(Main()->MergeHitBg[plate]->activeSelf(), plate == to) << plate;
+    });
+    for (int plate = 0; plate < 20; ++plate) EXPECT_FALSE(Main()->MergeHitBg[plate]->activeSelf());
     EXPECT_EQ(Playing("merge"), 1);
     EXPECT_EQ(items.CurrentRoundFood.count(from), 0u);
     EXPECT_EQ(items.FoodItemDrags.count(from), 0u);

@@ -110,12 +110,15 @@ class GameRunTest : public ::testing::Test {
     }
     // A drag of the food on one plate onto the centre of another plate; then time for the drop's
     // animation to play out.
-    void DragPlate(int from, int to) {
+    // midway runs halfway through the drag.
+    void DragPlate(int from, int to, const std::function<void()>& midway = nullptr) {
         FoodItemDrag* piece = Items().FoodItemDrags.at(from);
         ASSERT_NE(piece, nullptr);
         Vector2 a = RectTransformUtility::ScreenCenterOf(piece->transform());
         Vector2 b = RectTransformUtility::ScreenCenterOf(Main()->slots.at(to)->transform());
         EventSystem::Current().QueueDrag(a, b, 12);
+        engine_->RunFrames(7);
+        if (midway) midway();
         RunSeconds(1.0f);
     }
     // From the menu to the moment the player may act on the first day.
