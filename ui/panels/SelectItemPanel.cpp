@@ -14,7 +14,6 @@
 #include "ui/framework/UIAnimator.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/MainViewPanel.h"
-#include "ui/panels/PanelDataRecords.h"
 
 void SelectItemPanel::BindFields(FieldBinder& b) {
     UIBase::BindFields(b);
@@ -152,7 +151,7 @@ void SelectItemPanel::OnSkip() {
 void SelectItemPanel::OnOpenBag() {
     if (isRefreshing) return;
     Log::Info("[SelectItemPanel] 打开背包");
-    if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("BagPanel", BagPanelData{});
+    if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("BagPanel");
 }
 
 void SelectItemPanel::OnRefresh() {
