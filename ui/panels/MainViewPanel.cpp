@@ -18,6 +18,8 @@
 #include "services/AudioManager.h"
 #include "ui/framework/UIAnimator.h"
 #include "ui/framework/UIManager.h"
+#include "ui/panels/BagPanel.h"
+#include "ui/panels/FoodShopPanel.h"
 #include "ui/panels/PanelDataRecords.h"
 
 void MainViewPanel::BindFields(FieldBinder& b) {

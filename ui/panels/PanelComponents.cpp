@@ -5,6 +5,8 @@
 #include "game/core/UIModel.h"
 #include "ui/framework/UIFollow.h"
 #include "ui/framework/UIManager.h"
+#include "ui/panels/BagPanel.h"
+#include "ui/panels/FoodShopPanel.h"
 #include "ui/panels/GameSelectPanel.h"
 #include "ui/panels/MainViewPanel.h"
 #include "ui/panels/PanelDataRecords.h"
@@ -45,5 +47,7 @@ void RegisterPanelComponents() {
     UIManager::RegisterPanel<TopViewPanel>();
     UIManager::RegisterPanel<SelectItemPanel>();
     UIManager::RegisterPanel<StartGameAniPanel>();
+    UIManager::RegisterPanel<FoodShopPanel>();
+    UIManager::RegisterPanel<BagPanel>();
     ConnectStateHooks();
 }

@@ -7,9 +7,7 @@ struct UnLockFoodSlotPanelData {
     int gridIndex = 0;
 };
 
-// The bag, the shop and the luck-star panel: opened with an empty record.
-struct BagPanelData {};
-struct FoodShopPanelData {};
+// The luck-star panel: opened with an empty record.
 struct GetLuckStarPanelData {};
 
 // The end of a level, opened by the settlement's check.

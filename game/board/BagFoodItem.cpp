@@ -1,0 +1,44 @@
+#include "game/board/BagFoodItem.h"
+
+#include "engine/GameObject.h"
+#include "game/board/FoodItemSprite.h"
+
+void BagFoodItem::BindFields(FieldBinder& b) {
+    b.Field("foodSprite", foodSprite);
+    b.Field("nameText", nameText);
+    b.Field("countText", countText);
+    b.Field("selectBg", selectBg);
+    b.Field("itemBtn", itemBtn);
+}
+
+void BagFoodItem::OnCreate() {
+    if (!itemBtn) itemBtn = GetComponent<Button>();
+    if (itemBtn) itemBtn->onClick.AddListener([this] { OnItemClick(); });
+}
+
+void BagFoodItem::Init(int id, const std::string& itemName, int n,
+                       std::function<void(BagFoodItem*)> onClick) {
+    onClickCallback = std::move(onClick);
+    templateId = id;
+    count = n;
+    if (foodSprite) foodSprite->SetSprite(id - 1);
+    if (nameText) nameText->SetText(itemName);
+    if (countText) countText->SetText(n > 0 ? "X" + std::to_string(n) : std::string());
+    SetSelected(false);
+}
+
+void BagFoodItem::SetSelected(bool selected) {
+    if (selectBg) selectBg->SetActive(selected);
+}
+
+void BagFoodItem::OnItemClick() {
+    // The callback may recycle this entry; keep it alive for the call.
+    if (auto callback = onClickCallback) callback(this);
+}
+
+void BagFoodItem::Reset() {
+    templateId = 0;
+    count = 0;
+    onClickCallback = nullptr;
+    SetSelected(false);
+}
