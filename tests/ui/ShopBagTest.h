@@ -12,9 +12,10 @@
 
 class ShopBagTest : public GameRunTest {
   protected:
-    // Into the first day, past the shop's first-time introduction.
+    // Into the first day, past the first-time introductions (they would lie over the panels).
     void StartServing() {
         Boot();
+        Player().isFirstPlayHowToPlayAnime.SetValue(false);
         Player().IsFirstPlayShopAnime.SetValue(false);
         StartDay();
     }
