@@ -18,6 +18,7 @@
 #include "services/AudioManager.h"
 #include "ui/framework/UIAnimator.h"
 #include "ui/framework/UIManager.h"
+#include "ui/panels/GetLuckStarPanel.h"
 #include "ui/panels/PanelDataRecords.h"
 
 void MainViewPanel::BindFields(FieldBinder& b) {
