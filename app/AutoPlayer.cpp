@@ -139,6 +139,8 @@ void AutoPlayer::WatchDays() {
         return;
     }
     int level = player->CurrentLevel.Value();
+    // A loss resets the game while its report is still up: the new level is told after it.
+    if (level != lastLevel_ && (OpenPanel<OverStroePanel>() || OpenPanel<GameWinPanel>())) return;
     if (lastLevel_ >= 0 && level != lastLevel_ && player->CurrentRound.Value() == 0) {
         std::fprintf(out_, "level %d begins: %d days, a rent of %d, %d gold\n", level,
                      player->RemainingRounds.Value(), player->TargetGold.Value(), player->PlayerGold.Value());
@@ -181,8 +183,8 @@ bool AutoPlayer::LevelEnd() {
         wait_ = 0.6f;
         return false;
     };
-    std::string ends = "level " + std::to_string(player->CurrentLevel.Value()) + " ends: " +
-                       std::to_string(player->PlayerGold.Value()) + " gold for a rent of " +
+    std::string ends = "level " + std::to_string(player->CurrentLevel.Value()) +
+                       " ends: " + std::to_string(player->PlayerGold.Value()) + " gold for a rent of " +
                        std::to_string(player->TargetGold.Value());
     if (auto* panel = OpenPanel<CollectEnoughMoneyPanel>()) {
         if (!settled(panel)) return true;

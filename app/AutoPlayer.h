@@ -48,12 +48,12 @@ class AutoPlayer {
     int days_;
     std::FILE* out_;
     int hook_ = 0;
-    float wait_ = 0;   // seconds before the next action
-    float advertAskedAt_ = -1;  // game time the advert was asked for, -1 when none is awaited
+    float wait_ = 0;              // seconds before the next action
+    float advertAskedAt_ = -1;    // game time the advert was asked for, -1 when none is awaited
     bool advertRefused_ = false;  // it did not come: the stall is closed instead
     int lastLevel_ = -1;
     Ref<UIBase> seenPanel_;  // the level-end panel last seen coming in
-    float stall_ = 0;  // seconds since the last day was counted
+    float stall_ = 0;        // seconds since the last day was counted
     int movesToday_ = 0;
     int lastTotalRounds_ = -1;
     int dayStartGold_ = 0;

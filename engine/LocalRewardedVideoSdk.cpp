@@ -12,7 +12,8 @@
 namespace {
 
 bool AllLowerHex(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::unique_ptr<IRewardedVideoSdk>& SdkSlot() {

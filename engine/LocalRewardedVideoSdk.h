@@ -18,7 +18,7 @@ class GameObject;
 class RewardedVideoAdView;
 
 class LocalRewardedVideoSdk : public IRewardedVideoSdk {
-public:
+  public:
     static constexpr const char* kDefaultTemplate = "RewardedVideoAd";
 
     LocalRewardedVideoSdk();
@@ -45,7 +45,7 @@ public:
     // skipped. For tools and tests that do not want to wait or click.
     void FinishShowing(bool rewarded);
 
-private:
+  private:
     struct Loading {
         std::string placementId;
         float remaining = 0;

@@ -19,7 +19,7 @@ struct RewardedVideoEvents {
 };
 
 class IRewardedVideoSdk {
-public:
+  public:
     virtual ~IRewardedVideoSdk() = default;
     virtual void SetDebugLogging(bool on) = 0;
     virtual void Initialize(const std::string& appId, const std::string& appKey) = 0;

@@ -23,15 +23,18 @@ void RewardedVideoAdView::BindFields(FieldBinder& b) {
 void RewardedVideoAdView::OnCreate() {
     remaining_ = countdownSeconds > 0 ? countdownSeconds : 0;
     if (pulse) pulseRest_ = pulse->transform().localScale();
-    if (skipButton) skipButton->onClick.AddListener([this] {
-        if (!finished_ && onSkip) onSkip();
-    });
-    if (closeButton) closeButton->onClick.AddListener([this] {
-        if (finished_ && onClose) onClose();
-    });
-    if (actionButton) actionButton->onClick.AddListener([this] {
-        if (onAction) onAction();
-    });
+    if (skipButton)
+        skipButton->onClick.AddListener([this] {
+            if (!finished_ && onSkip) onSkip();
+        });
+    if (closeButton)
+        closeButton->onClick.AddListener([this] {
+            if (finished_ && onClose) onClose();
+        });
+    if (actionButton)
+        actionButton->onClick.AddListener([this] {
+            if (onAction) onAction();
+        });
     Refresh();
 }
 

@@ -11,13 +11,13 @@
 #include "engine/Text.h"
 
 class RewardedVideoAdView : public Component {
-public:
+  public:
     float countdownSeconds = 5;
     // "{0}" is replaced by the whole seconds left.
     std::string countdownFormat = "{0} 秒后可领取奖励";
     std::string finishedText = "奖励已到手";
     Ref<Text> countdownText;
-    Ref<Text> secondsText;          // the bare number (optional)
+    Ref<Text> secondsText;           // the bare number (optional)
     Ref<GameObject> countdownBadge;  // holds it; hidden once the countdown has run out (optional)
     Ref<Image> progressFill;         // a filled image that grows as the advert plays (optional)
     Ref<Button> skipButton;          // shown while the countdown runs
@@ -34,11 +34,11 @@ public:
 
     void BindFields(FieldBinder& b) override;
 
-protected:
+  protected:
     void OnCreate() override;
     void OnFrame() override;
 
-private:
+  private:
     void Refresh();
 
     float remaining_ = 5;

@@ -15,7 +15,7 @@ enum class RewardType : int32_t {
 using rewardTypeDelegate = std::function<void(RewardType)>;
 
 class PlayAds : public Component {
-public:
+  public:
     // The rewarded-video placement, from the advert settings when the class is first used.
     static inline std::string adid;
     // The application's id and key the SDK is initialised with; the game fills them from its
@@ -32,11 +32,11 @@ public:
 
     static bool HasPendingReward() { return static_cast<bool>(rewardType); }
 
-protected:
+  protected:
     void OnStart() override;
     void OnDestroy() override;
 
-private:
+  private:
     static void EnsureSettings();
     static void OnReward();
     static void OnClosed();

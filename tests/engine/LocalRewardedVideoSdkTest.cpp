@@ -15,7 +15,8 @@ using namespace uitest;
 
 namespace {
 
-const std::string kApp = "ba374298c622a6", kKey = "6b46caa2e44af01f38360aa16812c18be", kPlace = "a90c6a493d4c0c";
+const std::string kApp = "ba374298c622a6", kKey = "6b46caa2e44af01f38360aa16812c18be",
+                  kPlace = "a90c6a493d4c0c";
 
 class LocalRewardedVideoSdkTest : public UiTest {
   protected:
@@ -26,10 +27,14 @@ class LocalRewardedVideoSdkTest : public UiTest {
         sdk = std::make_unique<LocalRewardedVideoSdk>();
         RewardedVideoEvents e;
         e.loaded = [this](const std::string& id) { heard.push_back("loaded " + id); };
-        e.loadFailed = [this](const std::string&, const std::string& error) { heard.push_back("loadFailed " + error); };
+        e.loadFailed = [this](const std::string&, const std::string& error) {
+            heard.push_back("loadFailed " + error);
+        };
         e.videoStarted = [this](const std::string&) { heard.push_back("started"); };
         e.videoEnded = [this](const std::string&) { heard.push_back("ended"); };
-        e.videoFailed = [this](const std::string&, const std::string& error) { heard.push_back("failed " + error); };
+        e.videoFailed = [this](const std::string&, const std::string& error) {
+            heard.push_back("failed " + error);
+        };
         e.clicked = [this](const std::string&) { heard.push_back("clicked"); };
         e.rewardGranted = [this](const std::string&) { heard.push_back("reward"); };
         e.closed = [this](const std::string&) { heard.push_back("closed"); };
@@ -128,8 +133,8 @@ TEST_F(LocalRewardedVideoSdkTest, FailuresAreToldAsEvents) {
     sdk->ShowRewardedVideo(kPlace);
     engine.RunFrames(1);
     EXPECT_EQ(heard, (std::vector<std::string>{"loadFailed the SDK is not initialised",
-                                               "loadFailed the SDK is not initialised", "loadFailed no such placement",
-                                               "failed no advert is ready"}));
+                                               "loadFailed the SDK is not initialised",
+                                               "loadFailed no such placement", "failed no advert is ready"}));
     heard.clear();
     Ready();
     sdk->ShowRewardedVideo(kPlace);

@@ -81,7 +81,8 @@ TEST_F(PlayAdsTest, EachEventIsLogged) {
     sdk->events.videoEnded(id);
     sdk->events.videoFailed(id, "broken");
     sdk->events.clicked(id);
-    for (const char* line : {"广告加载完成", "广告加载失败", "广告播放开始", "广告播放结束", "广告播放失败", "广告被点击"})
+    for (const char* line :
+         {"广告加载完成", "广告加载失败", "广告播放开始", "广告播放结束", "广告播放失败", "广告被点击"})
         EXPECT_TRUE(log.Has(line)) << line;
     // Only the reward and the close ask for the next advert.
     EXPECT_EQ(sdk->loads.size(), 1u);

@@ -118,7 +118,8 @@ TEST_F(AdvertRewardsTest, WithoutAStarTheLuckStarPanelComesAboveAndItsStarUnlock
     GetLuckStarPanel* stars = Open<GetLuckStarPanel>();
     ASSERT_NE(stars, nullptr);
     EXPECT_EQ(Open<UnLockFoodSlotPanel>(), unlock);
-    EXPECT_GT(stars->gameObject()->parent()->GetSiblingIndex(), unlock->gameObject()->parent()->GetSiblingIndex());
+    EXPECT_GT(stars->gameObject()->parent()->GetSiblingIndex(),
+              unlock->gameObject()->parent()->GetSiblingIndex());
     EXPECT_FALSE(Player().IsGridUnlocked(1));
 
     Click(stars->watchAdBtn);

@@ -34,7 +34,8 @@ class LevelEndTest : public GameRunTest {
             if (left == 0) Player().PlayerGold.SetValue(gold);
         });
         Click(Main()->startBtn);
-        ASSERT_TRUE(RunUntil([] { return Open<CollectEnoughMoneyPanel>() || Open<CollectNoEnoughMoneyPanel>(); }, 20));
+        ASSERT_TRUE(RunUntil(
+            [] { return Open<CollectEnoughMoneyPanel>() || Open<CollectNoEnoughMoneyPanel>(); }, 20));
         hook.UnRegister();
         RunSeconds(0.6f);  // the panel comes in
     }
@@ -52,8 +53,7 @@ TEST_F(LevelEndTest, PayingTheRentStartsTheNextLevelWithThePlateUnlockPending) {
     struct Case {
         int level, gold, target, nextDays, nextTarget, left;
     } cases[] = {
-        {3, 450, 300, 5, 270, 150},
-        {1, 40, 40, 4, 110, 0},  // exactly the rent is enough
+        {3, 450, 300, 5, 270, 150}, {1, 40, 40, 4, 110, 0},  // exactly the rent is enough
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -85,8 +85,9 @@ TEST_F(LevelEndTest, PayingTheRentStartsTheNextLevelWithThePlateUnlockPending) {
         EXPECT_EQ(Player().RemainingRounds.Value(), c.nextDays);
         EXPECT_EQ(Player().TargetGold.Value(), c.nextTarget);
         EXPECT_EQ(Player().CurrentRound.Value(), 0);
-        EXPECT_TRUE(log.Has("[CollectedMoneyPanel] 进入第 " + std::to_string(c.level + 1) + " 关，剩余天数: " +
-                            std::to_string(c.nextDays) + "，目标金币: " + std::to_string(c.nextTarget)));
+        EXPECT_TRUE(log.Has("[CollectedMoneyPanel] 进入第 " + std::to_string(c.level + 1) +
+                            " 关，剩余天数: " + std::to_string(c.nextDays) +
+                            "，目标金币: " + std::to_string(c.nextTarget)));
         auto saved = Saved();
         EXPECT_FALSE(saved->isInSettlement);
         EXPECT_EQ(saved->playerGold, c.left);
@@ -189,7 +190,8 @@ TEST_F(LevelEndTest, WatchingTheAdvertToItsRewardGoesOnToTheNextLevelWithoutGold
     Press(ads->view()->closeButton);
     EXPECT_TRUE(log.Has("广告奖励"));
     EXPECT_TRUE(log.Has("[CollectNoEnoughMoneyPanel] 选择看广告"));
-    EXPECT_TRUE(log.Has("[CollectNoEnoughMoneyPanel] 看广告后金币清零，进入第 6 关，剩余天数: 5，目标金币: 420"));
+    EXPECT_TRUE(
+        log.Has("[CollectNoEnoughMoneyPanel] 看广告后金币清零，进入第 6 关，剩余天数: 5，目标金币: 420"));
     EXPECT_EQ(Open<CollectNoEnoughMoneyPanel>(), nullptr);
     EXPECT_EQ(Player().PlayerGold.Value(), 0);
     EXPECT_EQ(Player().CurrentLevel.Value(), 6);
@@ -198,8 +200,8 @@ TEST_F(LevelEndTest, WatchingTheAdvertToItsRewardGoesOnToTheNextLevelWithoutGold
     EXPECT_FALSE(Saved()->isInSettlement);
     EXPECT_EQ(Owned(), owned);
     EXPECT_EQ(Player().GetUnlockedGrids(), plates);
-    EXPECT_EQ(Player().LuckStar.Value(), stars);                  // no star for this advert
-    EXPECT_EQ(Player().TodayAdWatchCount.Value(), watched);       // nor does it count
+    EXPECT_EQ(Player().LuckStar.Value(), stars);             // no star for this advert
+    EXPECT_EQ(Player().TodayAdWatchCount.Value(), watched);  // nor does it count
     SelectItemPanel* offer = Open<SelectItemPanel>();
     ASSERT_NE(offer, nullptr);
     EXPECT_TRUE(offer->shouldUnlockGrid);

@@ -48,7 +48,8 @@ void CollectEnoughMoneyPanel::OnBtnNextClick() {
         if (!panel) return;
         if (PlayerModel* player = panel->playerModel) {
             player->PlayerGold.SetValue(player->PlayerGold.Value() - panel->needMoney);
-            Log::Info("[CollectEnoughMoneyPanel] 扣除金币: {0}, 剩余: {1}", panel->needMoney, player->PlayerGold.Value());
+            Log::Info("[CollectEnoughMoneyPanel] 扣除金币: {0}, 剩余: {1}", panel->needMoney,
+                      player->PlayerGold.Value());
         }
         CollectedMoneyPanelData next{panel->nextNeedMoney, panel->nextRemainDay};
         if (UIManager* ui = UIManager::Instance()) {

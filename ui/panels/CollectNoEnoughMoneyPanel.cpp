@@ -99,7 +99,7 @@ void CollectNoEnoughMoneyPanel::GoOnAfterAdvert() {
     int level = p.CurrentLevel.Value();
     auto [days, target] = foodItemSystem ? foodItemSystem->GetLevelConfigFromCSV(level) : std::pair{10, 100};
     p.InitLevel(level, days, target);
-    Log::Info("[CollectNoEnoughMoneyPanel] 看广告后金币清零，进入第 {0} 关，剩余天数: {1}，目标金币: {2}", level, days,
-              target);
+    Log::Info("[CollectNoEnoughMoneyPanel] 看广告后金币清零，进入第 {0} 关，剩余天数: {1}，目标金币: {2}",
+              level, days, target);
     if (foodItemSystem) foodItemSystem->ShowSelectItemPanel(true);
 }

@@ -42,5 +42,6 @@ void GameWinPanel::Restart() {
         NewGame::Reset(*player, foodItemSystem);
         NewGame::RefreshBoard(GetModel<UIModel>(), *player);
     }
-    if (foodItemSystem && foodItemSystem->fsmManager) foodItemSystem->fsmManager->Transition("GameShowAniState");
+    if (foodItemSystem && foodItemSystem->fsmManager)
+        foodItemSystem->fsmManager->Transition("GameShowAniState");
 }

@@ -37,7 +37,8 @@ void GetLuckStarPanel::UpdateDisplay() {
     bool allowed = playerModel->CanWatchAd();
     if (descText) descText->SetText("观看广告可获得1颗幸运星");
     if (remainCountText)
-        remainCountText->SetText(std::to_string(remaining) + "/" + std::to_string(PlayerModel::MAX_AD_WATCH_PER_DAY));
+        remainCountText->SetText(std::to_string(remaining) + "/" +
+                                 std::to_string(PlayerModel::MAX_AD_WATCH_PER_DAY));
     if (watchAdBtn) watchAdBtn->SetInteractable(allowed);
 }
 

@@ -49,5 +49,6 @@ void OverStroePanel::Restart() {
     Log::Info("[OverStroePanel] 点击重新开始按钮");
     if (UIManager* ui = UIManager::Instance()) ui->RemoveUI<OverStroePanel>();
     if (PlayerModel* player = GetModel<PlayerModel>()) NewGame::RefreshBoard(GetModel<UIModel>(), *player);
-    if (foodItemSystem && foodItemSystem->fsmManager) foodItemSystem->fsmManager->Transition("GameShowAniState");
+    if (foodItemSystem && foodItemSystem->fsmManager)
+        foodItemSystem->fsmManager->Transition("GameShowAniState");
 }

@@ -59,7 +59,8 @@ void UnLockFoodSlotPanel::OnUnlockClick() {
     int plate = gridIndex;
     if (ui) ui->RemoveUI<UnLockFoodSlotPanel>();
     if (MainViewPanel* main = uiModel ? uiModel->MainViewPanel.get() : nullptr)
-        main->UnlockGridWithAnimation(plate, [plate] { Log::Info("[UnLockFoodSlotPanel] 格子 {0} 解锁完成", plate); });
+        main->UnlockGridWithAnimation(
+            plate, [plate] { Log::Info("[UnLockFoodSlotPanel] 格子 {0} 解锁完成", plate); });
     else
         playerModel->UnlockGrid(plate);
 }
