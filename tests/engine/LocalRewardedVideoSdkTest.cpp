@@ -15,8 +15,9 @@ using namespace uitest;
 
 namespace {
 
-const std::string kApp = "ba374298c622a6", kKey = "6b46caa2e44af01f38360aa16812c18be",
-                  kPlace = "a90c6a493d4c0c";
+// Ids of the network's form, made up for the test.
+const std::string kApp = "abcdef01234567", kKey = "0123456789abcdef0123456789abcdef0",
+                  kPlace = "fedcba98765432";
 
 class LocalRewardedVideoSdkTest : public UiTest {
   protected:

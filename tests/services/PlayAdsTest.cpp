@@ -164,13 +164,13 @@ TEST(AdvertIdFormTest, IdsAndKeys) {
         const char* text;
         bool id, key;
     } cases[] = {
-        {"ba374298c622a6", true, false},
-        {"0a374298c622a6", false, false},  // an id begins with a letter
-        {"Ba374298c622a6", false, false},  // lower case only
-        {"ba374298c622a", false, false},
-        {"6b46caa2e44af01f38360aa16812c18be", false, true},
-        {"6b46caa2e44af01f38360aa16812c18b", false, false},
-        {"6b46caa2e44af01f38360aa16812c18bg", false, false},
+        {"abcdef01234567", true, false},
+        {"0bcdef01234567", false, false},  // an id begins with a letter
+        {"Abcdef01234567", false, false},  // lower case only
+        {"abcdef0123456", false, false},
+        {"0123456789abcdef0123456789abcdef0", false, true},
+        {"0123456789abcdef0123456789abcdef", false, false},
+        {"0123456789abcdef0123456789abcdefg", false, false},
         {"", false, false},
     };
     for (const Case& c : cases) {
