@@ -6,7 +6,9 @@
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
+#include "engine/LocalRewardedVideoSdk.h"
 #include "engine/RectTransformUtility.h"
+#include "engine/RewardedVideoAdView.h"
 #include "game/board/FoodImpactSystem.h"
 #include "game/board/FoodItemDrag.h"
 #include "game/board/FoodItemSystem.h"
@@ -15,9 +17,15 @@
 #include "game/core/GameApp.h"
 #include "game/core/GameArchitecture.h"
 #include "game/core/PlayerModel.h"
+#include "services/PlayAds.h"
 #include "ui/framework/UIManager.h"
+#include "ui/panels/CollectEnoughMoneyPanel.h"
+#include "ui/panels/CollectNoEnoughMoneyPanel.h"
+#include "ui/panels/CollectedMoneyPanel.h"
 #include "ui/panels/GameSelectPanel.h"
+#include "ui/panels/GameWinPanel.h"
 #include "ui/panels/MainViewPanel.h"
+#include "ui/panels/OverStroePanel.h"
 #include "ui/panels/SelectItemPanel.h"
 
 namespace {
@@ -25,8 +33,8 @@ namespace {
 constexpr int kMaxMovesPerDay = 8;
 // Time a drop needs to play out (the merge animation is the longest, 0.6 s).
 constexpr float kAfterDrag = 0.9f;
-// A level end without its panels: how long to wait before giving up.
-constexpr float kLevelEndPatience = 5.0f;
+// An advert asked for that does not come: how long to wait before closing the stall instead.
+constexpr float kAdvertPatience = 3.0f;
 // Game time a day may take at most before the player gives up.
 constexpr float kDayPatience = 180.0f;
 
@@ -45,23 +53,10 @@ bool Click(Button* button) {
     return true;
 }
 
-// The level-end panels come in by name; their buttons are found by the names of their fields.
-bool PassLevelEnd() {
-    UIManager* ui = UIManager::Instance();
-    if (!ui) return false;
-    static const char* const panels[] = {"CollectEnoughMoneyPanel", "CollectedMoneyPanel",
-                                         "CollectNoEnoughMoneyPanel", "GameWinPanel", "OverStroePanel"};
-    static const char* const buttons[] = {"btn_next", "btn_close", "restartButton"};
-    for (auto& [key, panel] : ui->UIDic) {
-        if (!panel) continue;
-        bool levelEnd = false;
-        for (const char* name : panels) levelEnd = levelEnd || key.ends_with(name);
-        if (!levelEnd) continue;
-        for (const char* name : buttons)
-            if (GameObject* go = panel->gameObject()->FindDeep(name))
-                if (Click(go->GetComponent<Button>())) return true;
-    }
-    return false;
+// A button of a panel by the name of its field.
+Button* ButtonNamed(UIBase* panel, const char* name) {
+    GameObject* go = panel ? panel->gameObject()->FindDeep(name) : nullptr;
+    return go ? go->GetComponent<Button>() : nullptr;
 }
 
 int DayGold(FoodImpactSystem& impacts) {
@@ -97,8 +92,9 @@ void AutoPlayer::Tick() {
         wait_ -= Time::deltaTime();
         return;
     }
+    if (WatchAdvert()) return;
     if (ChooseOffer()) return;
-    if (PassLevelEnd()) {
+    if (LevelEnd()) {
         wait_ = 1.0f;
         return;
     }
@@ -122,7 +118,8 @@ void AutoPlayer::WatchDays() {
     FoodItemSystem* items = GameArch()->GetSystem<FoodItemSystem>();
     if (!player || !items) return;
     int total = player->TotalRounds.Value();
-    if (lastTotalRounds_ < 0) lastTotalRounds_ = total;
+    // A new game counts its days from 1 again.
+    if (lastTotalRounds_ < 0 || total < lastTotalRounds_) lastTotalRounds_ = total;
     if (total > lastTotalRounds_) {
         lastTotalRounds_ = total;
         ++daysPlayed_;
@@ -130,7 +127,6 @@ void AutoPlayer::WatchDays() {
         std::fprintf(out_, "day %d: earned %d gold, total %d gold, %zu foods owned\n", total - 1,
                      gold - dayStartGold_, gold, items->InstanceDic.InstanceDict.size());
         std::fflush(out_);
-        idle_ = 0;
         stall_ = 0;
         if (days_ >= 0 && daysPlayed_ >= days_) {
             Finish(nullptr);
@@ -142,23 +138,89 @@ void AutoPlayer::WatchDays() {
         Finish("no day was finished for three minutes of game time, stopping");
         return;
     }
-    // After the last day of a level the rent panels take over; without them the game waits.
-    bool settling = items->fsmManager && items->fsmManager->CurrentNodeName() == "GameSettlementState";
-    UIManager* ui = UIManager::Instance();
-    bool panelsThere = ui && UIManager::IsPanelRegistered("CollectEnoughMoneyPanel") &&
-                       UIManager::IsPanelRegistered("CollectNoEnoughMoneyPanel");
-    if (settling && player->RemainingRounds.Value() <= 0 && !panelsThere && !OpenPanel<SelectItemPanel>()) {
-        idle_ += Time::deltaTime();
-        if (idle_ >= kLevelEndPatience) {
-            std::string line = "level " + std::to_string(player->CurrentLevel.Value()) +
-                               " ends: " + std::to_string(player->PlayerGold.Value()) +
-                               " gold for a rent of " + std::to_string(player->TargetGold.Value()) +
-                               "; the rent panels are not there yet, stopping";
-            Finish(line.c_str());
-        }
-    } else {
-        idle_ = 0;
+    int level = player->CurrentLevel.Value();
+    // A loss resets the game while its report is still up: the new level is told after it.
+    if (level != lastLevel_ && (OpenPanel<OverStroePanel>() || OpenPanel<GameWinPanel>())) return;
+    if (lastLevel_ >= 0 && level != lastLevel_ && player->CurrentRound.Value() == 0) {
+        std::fprintf(out_, "level %d begins: %d days, a rent of %d, %d gold\n", level,
+                     player->RemainingRounds.Value(), player->TargetGold.Value(), player->PlayerGold.Value());
+        std::fflush(out_);
     }
+    lastLevel_ = level;
+}
+
+// Our own advert plays full screen: wait for its countdown, then press its close button.
+bool AutoPlayer::WatchAdvert() {
+    LocalRewardedVideoSdk* ads = Adverts::Local();
+    if (!ads || !ads->IsShowing()) {
+        if (advertAskedAt_ >= 0 && engine_.time() - advertAskedAt_ > kAdvertPatience) {
+            // The advert never came: the panel is still waiting, close the stall instead.
+            advertAskedAt_ = -1;
+            advertRefused_ = true;
+        }
+        return false;
+    }
+    advertAskedAt_ = -1;
+    RewardedVideoAdView* view = ads->view();
+    if (view && view->finished() && Click(view->closeButton)) wait_ = 0.5f;
+    return true;
+}
+
+void AutoPlayer::Say(const std::string& line) {
+    std::fprintf(out_, "%s\n", line.c_str());
+    std::fflush(out_);
+}
+
+// The level-end panels: pay the rent when the gold is there; otherwise watch the advert when one
+// is ready, else close the stall; after a win or a loss start over.
+bool AutoPlayer::LevelEnd() {
+    PlayerModel* player = GameArch()->GetModel<PlayerModel>();
+    if (!player) return false;
+    // As a person would: a panel is read once it has come in, before its button is pressed.
+    auto settled = [this](UIBase* panel) {
+        if (panel == seenPanel_.get()) return true;
+        seenPanel_ = panel;
+        wait_ = 0.6f;
+        return false;
+    };
+    std::string ends = "level " + std::to_string(player->CurrentLevel.Value()) +
+                       " ends: " + std::to_string(player->PlayerGold.Value()) + " gold for a rent of " +
+                       std::to_string(player->TargetGold.Value());
+    if (auto* panel = OpenPanel<CollectEnoughMoneyPanel>()) {
+        if (!settled(panel)) return true;
+        if (!Click(panel->btn_next)) return false;
+        Say(ends + "; paying the rent");
+        return true;
+    }
+    if (auto* panel = OpenPanel<CollectedMoneyPanel>()) return !settled(panel) || Click(panel->btn_next);
+    if (auto* panel = OpenPanel<CollectNoEnoughMoneyPanel>()) {
+        if (!settled(panel)) return true;
+        if (advertAskedAt_ >= 0) return false;  // waiting for the advert to come up
+        bool ready = Adverts::Sdk().IsRewardedVideoReady(PlayAds::adid);
+        if (ready && !advertRefused_ && Click(panel->btn_lookads)) {
+            Say(ends + "; watching the advert to go on");
+            advertAskedAt_ = engine_.time();
+            return true;
+        }
+        if (!Click(panel->btn_close)) return false;
+        Say(ends + (ready ? "; closing the stall" : "; no advert is ready, closing the stall"));
+        advertRefused_ = false;
+        return true;
+    }
+    advertRefused_ = false;
+    if (auto* panel = OpenPanel<OverStroePanel>()) {
+        if (!settled(panel)) return true;
+        if (!Click(ButtonNamed(panel, "restartButton"))) return false;
+        Say("the stall is closed; starting over");
+        return true;
+    }
+    if (auto* panel = OpenPanel<GameWinPanel>()) {
+        if (!settled(panel)) return true;
+        if (!Click(ButtonNamed(panel, "restartButton"))) return false;
+        Say("the game is won; starting over");
+        return true;
+    }
+    return false;
 }
 
 bool AutoPlayer::ChooseOffer() {

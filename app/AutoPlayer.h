@@ -2,14 +2,19 @@
 // A player for headless runs (--autoplay): it plays the real game through the event system's
 // input, as a person would. On the menu it presses start; while serving it drags foods (a merge
 // when one is possible, otherwise the move or swap that raises the day's gold most) and then
-// presses the start button; when foods are offered it takes the one that earns most. It prints
-// one line per settled day and asks the engine to quit after the last day, or at a level end it
-// cannot get past.
+// presses the start button; when foods are offered it takes the one that earns most. At a level
+// end it pays the rent when it can, otherwise watches the advert (or closes the stall when none is
+// ready), and starts over after a win or a loss. It prints one line per settled day and per level
+// end and asks the engine to quit after the last day.
 #include <cstdio>
 #include <optional>
+#include <string>
+
+#include "engine/Object.h"
 
 class Engine;
 class FoodItemDrag;
+class UIBase;
 
 class AutoPlayer {
   public:
@@ -32,6 +37,9 @@ class AutoPlayer {
     bool ChooseOffer();
     bool Serve();
     void WatchDays();
+    bool WatchAdvert();
+    bool LevelEnd();
+    void Say(const std::string& line);
     std::optional<Move> FindMove() const;
     void Drag(int fromPlate, int toPlate);
     void Finish(const char* why);
@@ -40,9 +48,12 @@ class AutoPlayer {
     int days_;
     std::FILE* out_;
     int hook_ = 0;
-    float wait_ = 0;   // seconds before the next action
-    float idle_ = 0;   // seconds without progress at a level end
-    float stall_ = 0;  // seconds since the last day was counted
+    float wait_ = 0;              // seconds before the next action
+    float advertAskedAt_ = -1;    // game time the advert was asked for, -1 when none is awaited
+    bool advertRefused_ = false;  // it did not come: the stall is closed instead
+    int lastLevel_ = -1;
+    Ref<UIBase> seenPanel_;  // the level-end panel last seen coming in
+    float stall_ = 0;        // seconds since the last day was counted
     int movesToday_ = 0;
     int lastTotalRounds_ = -1;
     int dayStartGold_ = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/AudioSource.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/RewardedVideoAdView.h"
 #include "engine/UIComponents.h"
 
 void RegisterCoreComponents() {
@@ -9,4 +10,5 @@ void RegisterCoreComponents() {
     // registering a name again replaces the same entry.
     RegisterUIComponents();
     ComponentRegistry::Register<AudioSource>("AudioSource");
+    ComponentRegistry::Register<RewardedVideoAdView>("RewardedVideoAdView");
 }

@@ -3,6 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/CoreComponents.h"
 #include "services/AudioManager.h"
+#include "services/PlayAds.h"
 #include "services/PublicMono.h"
 #include "services/ResourcesManager.h"
 #include "services/ScenesManager.h"
@@ -15,4 +16,5 @@ void RegisterServiceComponents() {
     ComponentRegistry::Register<ResourcesManager>("ResourcesManager");
     ComponentRegistry::Register<ScenesManager>("ScenesManager");
     ComponentRegistry::Register<AudioManager>("AudioManager");
+    ComponentRegistry::Register<PlayAds>("PlayAds");
 }

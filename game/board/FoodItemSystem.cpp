@@ -37,7 +37,8 @@
 #include "ui/framework/UIFollow.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/MainViewPanel.h"
-#include "ui/panels/PanelDataRecords.h"
+#include "ui/panels/CollectEnoughMoneyPanel.h"
+#include "ui/panels/CollectNoEnoughMoneyPanel.h"
 #include "ui/panels/SelectItemPanel.h"
 #include "ui/panels/TopViewPanel.h"
 

@@ -6,7 +6,7 @@
 #include "game/core/UIModel.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/MainViewPanel.h"
-#include "ui/panels/PanelDataRecords.h"
+#include "ui/panels/UnLockFoodSlotPanel.h"
 
 void SlotLock::OnCreate() {
     lockButton = gameObject()->GetOrAddComponent<Button>();

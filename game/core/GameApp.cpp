@@ -6,8 +6,11 @@
 #include "engine/GameObject.h"
 #include "engine/Template.h"
 #include "game/core/CSVDataManager.h"
+#include "game/core/GlobalDef.h"
 #include "game/core/StartUpCompletedEvent.h"
+#include "services/AdSettings.h"
 #include "services/AudioManager.h"
+#include "services/PlayAds.h"
 #include "services/PublicMono.h"
 #include "services/ResourcesManager.h"
 #include "services/ScenesManager.h"
@@ -30,6 +33,12 @@ void GameApp::OnStart() {
 
 Routine GameApp::StartUp() {
     GameObject* go = gameObject();
+    // The advertising network's ids are settings of the build, read before the SDK comes up.
+    AdSettings ads = AdSettings::Load();
+    GlobalDef::APPID = ads.appId;
+    GlobalDef::APPKEY = ads.appKey;
+    PlayAds::appId = GlobalDef::APPID;
+    PlayAds::appKey = GlobalDef::APPKEY;
     // Each service is created and initialised as it is added: the tables are loaded before the
     // architecture's systems read them.
     go->AddComponent<CSVDataManager>();
@@ -38,6 +47,7 @@ Routine GameApp::StartUp() {
     go->AddComponent<ResourcesManager>();
     go->AddComponent<AudioManager>();
     go->AddComponent<Timer>();
+    go->AddComponent<PlayAds>();
 
     GetArchitecture();
 

@@ -7,11 +7,13 @@
 #include "engine/SceneAsset.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/GameApp.h"
+#include "game/core/GlobalDef.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/SceneSystem.h"
 #include "game/core/StartUpCompletedEvent.h"
 #include "game/core/StartUpController.h"
 #include "game/core/UIModel.h"
+#include "services/AdSettings.h"
 #include "support/GameTestSupport.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/GameSelectPanel.h"
@@ -80,7 +82,11 @@ TEST_F(GameStartUpTest, EverythingIsReadyWhenStartUpCompletedIsSent) {
     std::vector<std::string> services;
     for (auto& c : app->components()) services.push_back(c->TypeName());
     EXPECT_EQ(services, (std::vector<std::string>{"GameApp", "CSVDataManager", "PublicMono", "ScenesManager",
-                                                  "ResourcesManager", "AudioManager", "Timer"}));
+                                                  "ResourcesManager", "AudioManager", "Timer", "PlayAds"}));
+    // The advertising ids come from the settings, filled in before the SDK is brought up.
+    EXPECT_EQ(GlobalDef::APPID, AdSettings::Load().appId);
+    EXPECT_EQ(GlobalDef::APPKEY, AdSettings::Load().appKey);
+    EXPECT_FALSE(GlobalDef::APPID.empty());
     EXPECT_TRUE(engine.application().runInBackground);
     EXPECT_EQ(engine.application().vSyncCount, 0);
     EXPECT_EQ(engine.application().targetFrameRate, 60);

@@ -20,7 +20,7 @@
 #include "ui/framework/UIManager.h"
 #include "ui/panels/BagPanel.h"
 #include "ui/panels/FoodShopPanel.h"
-#include "ui/panels/PanelDataRecords.h"
+#include "ui/panels/GetLuckStarPanel.h"
 
 void MainViewPanel::BindFields(FieldBinder& b) {
     UIBase::BindFields(b);

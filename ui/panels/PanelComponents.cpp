@@ -6,13 +6,20 @@
 #include "ui/framework/UIFollow.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/BagPanel.h"
+#include "ui/panels/CollectEnoughMoneyPanel.h"
+#include "ui/panels/CollectNoEnoughMoneyPanel.h"
+#include "ui/panels/CollectedMoneyPanel.h"
 #include "ui/panels/FoodShopPanel.h"
 #include "ui/panels/GameSelectPanel.h"
+#include "ui/panels/GameWinPanel.h"
+#include "ui/panels/GetLuckStarPanel.h"
 #include "ui/panels/MainViewPanel.h"
-#include "ui/panels/PanelDataRecords.h"
+#include "ui/panels/OverStroePanel.h"
+#include "ui/panels/RestartPanel.h"
 #include "ui/panels/SelectItemPanel.h"
 #include "ui/panels/StartGameAniPanel.h"
 #include "ui/panels/TopViewPanel.h"
+#include "ui/panels/UnLockFoodSlotPanel.h"
 
 namespace {
 
@@ -49,5 +56,13 @@ void RegisterPanelComponents() {
     UIManager::RegisterPanel<StartGameAniPanel>();
     UIManager::RegisterPanel<FoodShopPanel>();
     UIManager::RegisterPanel<BagPanel>();
+    UIManager::RegisterPanel<CollectEnoughMoneyPanel>();
+    UIManager::RegisterPanel<CollectedMoneyPanel>();
+    UIManager::RegisterPanel<CollectNoEnoughMoneyPanel>();
+    UIManager::RegisterPanel<OverStroePanel>();
+    UIManager::RegisterPanel<GameWinPanel>();
+    UIManager::RegisterPanel<RestartPanel>();
+    UIManager::RegisterPanel<UnLockFoodSlotPanel>();
+    UIManager::RegisterPanel<GetLuckStarPanel>();
     ConnectStateHooks();
 }

@@ -11,6 +11,7 @@
 #include "game/core/UIModel.h"
 #include "services/AudioDef.h"
 #include "services/AudioManager.h"
+#include "services/PlayAds.h"
 #include "ui/framework/UIAnimator.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/MainViewPanel.h"
@@ -157,8 +158,10 @@ void SelectItemPanel::OnOpenBag() {
 void SelectItemPanel::OnRefresh() {
     if (isRefreshing || isSelected) return;
     Log::Info("[SelectItemPanel] 看广告刷新食物");
-    // The rewarded advert comes with the advert service; until then nothing is granted and the
-    // offer stays (OnRefreshRewarded is what its reward will run).
+    Ref<SelectItemPanel> self = this;
+    PlayAds::PlayAutoLoadAdPlacementID(RewardType::LuckStar, [self](RewardType) {
+        if (self) self->OnRefreshRewarded();
+    });
 }
 
 void SelectItemPanel::OnRefreshRewarded() {

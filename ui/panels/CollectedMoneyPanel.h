@@ -1,0 +1,39 @@
+#pragma once
+// The rent is paid: the next level's target and days. Its button ends the settlement and starts
+// the next level with the food selection and a plate unlock, or, after the last level, opens
+// GameWinPanel.
+#include <any>
+
+#include "engine/Button.h"
+#include "engine/Text.h"
+#include "ui/framework/UIBase.h"
+
+class FoodItemSystem;
+class PlayerModel;
+class UIAnimator;
+
+struct CollectedMoneyPanelData {
+    int nextNeedMoney = 0;
+    int nextRemainDay = 0;
+};
+
+class CollectedMoneyPanel : public UIBase {
+  public:
+    Ref<Text> text_nextNeedMoney;
+    Ref<Text> text_nextRemainDay;
+    Ref<Button> btn_next;
+    FoodItemSystem* foodItemSystem = nullptr;
+    PlayerModel* playerModel = nullptr;
+    Ref<UIAnimator> uiAnimator;
+
+    void DoOpen(std::any data) override;
+
+    void BindFields(FieldBinder& b) override;
+
+  protected:
+    void OnCreate() override;
+
+  private:
+    void OnBtnNextClick();
+    void NextLevel();
+};
