@@ -19,6 +19,7 @@
 #include "ui/panels/GameSelectPanel.h"
 #include "ui/panels/MainViewPanel.h"
 #include "ui/panels/SelectItemPanel.h"
+#include "ui/panels/TimedIntroPanel.h"
 
 namespace {
 
@@ -64,6 +65,19 @@ bool PassLevelEnd() {
     return false;
 }
 
+// A first-time introduction is open: it is closed as soon as its close button can be used, and
+// nothing else is pressed while it covers the screen.
+bool WaitOutIntroduction() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return false;
+    for (auto& [key, panel] : ui->UIDic)
+        if (auto* intro = dynamic_cast<TimedIntroPanel*>(panel.get())) {
+            if (intro->canClose) Click(intro->btn_close);
+            return true;
+        }
+    return false;
+}
+
 int DayGold(FoodImpactSystem& impacts) {
     int sum = 0;
     for (auto& [plate, gold] : impacts.CalculateAllFinalGold()) sum += gold;
@@ -95,6 +109,10 @@ void AutoPlayer::Tick() {
     if (EventSystem::Current().hasQueuedInput()) return;
     if (wait_ > 0) {
         wait_ -= Time::deltaTime();
+        return;
+    }
+    if (WaitOutIntroduction()) {
+        wait_ = 0.5f;
         return;
     }
     if (ChooseOffer()) return;

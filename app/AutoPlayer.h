@@ -1,10 +1,10 @@
 #pragma once
 // A player for headless runs (--autoplay): it plays the real game through the event system's
-// input, as a person would. On the menu it presses start; while serving it drags foods (a merge
-// when one is possible, otherwise the move or swap that raises the day's gold most) and then
-// presses the start button; when foods are offered it takes the one that earns most. It prints
-// one line per settled day and asks the engine to quit after the last day, or at a level end it
-// cannot get past.
+// input, as a person would. It closes the first-time introductions once they allow it; on the
+// menu it presses start; while serving it drags foods (a merge when one is possible, otherwise
+// the move or swap that raises the day's gold most) and then presses the start button; when foods
+// are offered it takes the one that earns most. It prints one line per settled day and asks the
+// engine to quit after the last day, or at a level end it cannot get past.
 #include <cstdio>
 #include <optional>
 

@@ -3,12 +3,18 @@
 #include "game/core/GameArchitecture.h"
 #include "game/core/GameStateHooks.h"
 #include "game/core/UIModel.h"
-#include "ui/framework/UIFollow.h"
+#include "ui/framework/WidgetComponents.h"
 #include "ui/framework/UIManager.h"
+#include "ui/panels/CartoonPanel.h"
+#include "ui/panels/EditorPanel.h"
+#include "ui/panels/ExitGamePanel.h"
 #include "ui/panels/GameSelectPanel.h"
+#include "ui/panels/HowToPlayAnimePanel.h"
+#include "ui/panels/HowToPlayTipPanel.h"
 #include "ui/panels/MainViewPanel.h"
 #include "ui/panels/PanelDataRecords.h"
 #include "ui/panels/SelectItemPanel.h"
+#include "ui/panels/ShopAnimePanel.h"
 #include "ui/panels/StartGameAniPanel.h"
 #include "ui/panels/TopViewPanel.h"
 
@@ -39,11 +45,17 @@ void ConnectStateHooks() {
 }  // namespace
 
 void RegisterPanelComponents() {
-    ComponentRegistry::Register<UIFollow>("UIFollow");
+    RegisterWidgetComponents();
     UIManager::RegisterPanel<GameSelectPanel>();
     UIManager::RegisterPanel<MainViewPanel>();
     UIManager::RegisterPanel<TopViewPanel>();
     UIManager::RegisterPanel<SelectItemPanel>();
     UIManager::RegisterPanel<StartGameAniPanel>();
+    UIManager::RegisterPanel<EditorPanel>();
+    UIManager::RegisterPanel<ExitGamePanel>();
+    UIManager::RegisterPanel<CartoonPanel>();
+    UIManager::RegisterPanel<HowToPlayAnimePanel>();
+    UIManager::RegisterPanel<ShopAnimePanel>();
+    UIManager::RegisterPanel<HowToPlayTipPanel>();
     ConnectStateHooks();
 }
