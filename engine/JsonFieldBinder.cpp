@@ -215,7 +215,9 @@ void JsonFieldBinder::IntList(const char* name, std::vector<int>& v) {
 }
 
 void JsonFieldBinder::EnumList(const char* name, std::vector<int>& v, const char* const* names, int count) {
-    List(name, v, "expected a name or a number of the list's values", [&](const json& j, int& out) {
+    std::string expected = count ? "expected one of: " : "expected a number";
+    for (int i = 0; i < count; ++i) expected += (i ? ", " : "") + std::string(names[i]);
+    List(name, v, expected.c_str(), [&](const json& j, int& out) {
         if (j.is_string()) {
             const std::string& s = j.get_ref<const std::string&>();
             for (int i = 0; i < count; ++i)

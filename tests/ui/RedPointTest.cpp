@@ -4,7 +4,9 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/JsonFieldBinder.h"
 #include "engine/Text.h"
+#include "support/LogCapture.h"
 #include "ui/framework/RedpointNode.h"
 
 namespace {
@@ -12,7 +14,8 @@ namespace {
 class RedPointTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (ERedPointItem item : {ERedPointItem::AutoTap, ERedPointItem::UpReward}) RedPointNotify::Init(item);
+        for (ERedPointItem item : {ERedPointItem::AutoTap, ERedPointItem::UpReward})
+            RedPointNotify::Init(item);
     }
     // A badge with its group and number, subscribed to the kinds given.
     RedpointNode* MakeBadge(std::vector<ERedPointItem> kinds) {
@@ -83,6 +86,23 @@ TEST_F(RedPointTest, BadgesFollowOnlyTheirKindsAndCatchUpWhenEnabled) {
     GameObject::DestroyImmediate(autoTap->gameObject());
     RedPointNotify::AddMark(ERedPointItem::AutoTap, 1);
     EXPECT_EQ(RedPointNotify::GetCount(ERedPointItem::AutoTap), 4);
+}
+
+TEST_F(RedPointTest, TemplatesNameTheKindsABadgeSubscribesTo) {
+    RedpointNode node;
+    nlohmann::json fields = {{"Subscribe", {"UpReward", 0}}};
+    JsonFieldBinder binder(fields, "templates/Badge.json", "/components/0");
+    node.BindFields(binder);
+    EXPECT_TRUE(binder.ok());
+    EXPECT_EQ(node.Subscribe, (std::vector<ERedPointItem>{ERedPointItem::UpReward, ERedPointItem::AutoTap}));
+
+    LogCapture log;
+    nlohmann::json bad = {{"Subscribe", {"Daily"}}};
+    JsonFieldBinder refused(bad, "templates/Badge.json", "/components/0");
+    node.BindFields(refused);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(node.Subscribe.size(), 2u);  // left as it was
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
 }
 
 TEST_F(RedPointTest, TriggerComponentChangesItsKind) {

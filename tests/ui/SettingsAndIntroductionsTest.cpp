@@ -17,6 +17,7 @@
 #include "ui/panels/ExitGamePanel.h"
 #include "ui/panels/HowToPlayAnimePanel.h"
 #include "ui/panels/HowToPlayTipPanel.h"
+#include "ui/panels/MainPanel.h"
 #include "ui/panels/ShopAnimePanel.h"
 #include "ui/panels/TopViewPanel.h"
 
@@ -145,6 +146,17 @@ TEST_F(PanelsTest, AnIntroductionClosesOnlyAfterItsTime) {
     story = ui->ShowUI<CartoonPanel>();
     EXPECT_FALSE(story->canClose);
     EXPECT_FALSE(story->btn_close->interactable());
+}
+
+TEST_F(PanelsTest, ThePanelsNothingOpensStillOpenWithTheirData) {
+    for (const char* name : {"SignPaperPanel", "MainViewPanel2", "MainPanel"}) {
+        EXPECT_NE(ui->ShowUIByName(name), nullptr) << name;
+        ui->RemoveUIByName(name);
+    }
+    ui->ShowUI<MainPanel>();
+    ui->RemoveUI<MainPanel>();
+    MainPanel* panel = ui->ShowUI<MainPanel>(MainPanelData{});
+    EXPECT_EQ(panel->PlayBtn->onClick.listenerCount(), 1);  // reopening does not ask twice per press
 }
 
 class FirstTimeTest : public GameRunTest {};

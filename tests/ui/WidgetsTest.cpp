@@ -29,7 +29,8 @@ std::vector<Quad> Quads(Graphic* g) {
     g->PopulateMesh(vh);
     std::vector<Quad> out;
     const auto& v = vh.vertices();
-    for (size_t i = 0; i + 3 < v.size(); i += 4) out.push_back({v[i].position, v[i + 2].position, v[i].uv, v[i + 2].uv, v[i].color});
+    for (size_t i = 0; i + 3 < v.size(); i += 4)
+        out.push_back({v[i].position, v[i + 2].position, v[i].uv, v[i + 2].uv, v[i].color});
     return out;
 }
 
@@ -101,11 +102,23 @@ TEST_F(WidgetsTest, ExtendImageCutsTheBorderSlicesAndStretchesTheCentre) {
         std::vector<float> pos, uv;
     } cases[] = {
         {"full", Image::FillMethod::Horizontal, 1, 9, {-45, -15, 15, 45}, {0, t, two, 1}},
-        {"half: left border and half the centre", Image::FillMethod::Horizontal, 0.5f, 6, {-45, -15, 0},
+        {"half: left border and half the centre",
+         Image::FillMethod::Horizontal,
+         0.5f,
+         6,
+         {-45, -15, 0},
          {0, t, two}},
-        {"a fifth: the left border's first 60 percent", Image::FillMethod::Horizontal, 0.2f, 3, {-45, -27},
+        {"a fifth: the left border's first 60 percent",
+         Image::FillMethod::Horizontal,
+         0.2f,
+         3,
+         {-45, -27},
          {0, 0.2f}},
-        {"nine tenths: the right border cut", Image::FillMethod::Horizontal, 0.9f, 9, {-45, -15, 15, 36},
+        {"nine tenths: the right border cut",
+         Image::FillMethod::Horizontal,
+         0.9f,
+         9,
+         {-45, -15, 15, 36},
          {0, t, two, 0.9f}},
         {"half, vertical", Image::FillMethod::Vertical, 0.5f, 6, {-45, -15, 0}, {0, t, two}},
     };
@@ -174,7 +187,9 @@ TEST_F(WidgetsTest, SafeAreaInsetsAreSymmetricOnEachAxis) {
 }
 
 TEST_F(WidgetsTest, TypewriterCountsUtf16Units) {
-    const std::string s = "a你\xF0\x9F\x98\x80" "b";  // a, a Chinese character, an emoji (a pair), b
+    const std::string s =
+        "a你\xF0\x9F\x98\x80"
+        "b";  // a, a Chinese character, an emoji (a pair), b
     EXPECT_EQ(TypewriterEffect::Utf16Length(s), 5);
     EXPECT_EQ(TypewriterEffect::Utf16Length("欢迎光临"), 4);
     EXPECT_EQ(TypewriterEffect::Utf16Prefix("欢迎光临", 2), "欢迎");

@@ -5,7 +5,8 @@
 
 namespace {
 bool PrimaryPointerDown() {
-    return Input::GetMouseButtonDown(0) || (Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began);
+    return Input::GetMouseButtonDown(0) ||
+           (Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began);
 }
 }  // namespace
 

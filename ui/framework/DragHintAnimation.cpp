@@ -73,7 +73,8 @@ Routine DragHintAnimation::Loop() {
         if (hand) ::Scale(hand.get(), kPressScale, kPressTime).SetEase(Ease::OutQuad);
         co_await WaitSeconds{0.25f};
         if (hand) AnchorPos(hand.get(), to, moveDuration).SetEase(Ease::InOutSine);
-        if (carried) AnchorPos(carried.get(), carriedHome_ + (to - from), moveDuration).SetEase(Ease::InOutSine);
+        if (carried)
+            AnchorPos(carried.get(), carriedHome_ + (to - from), moveDuration).SetEase(Ease::InOutSine);
         co_await WaitSeconds{moveDuration};
         Land();
         co_await WaitSeconds{holdDuration};

@@ -11,7 +11,8 @@ void RedpointNode::BindFields(FieldBinder& b) {
 }
 
 void RedpointNode::OnCreate() {
-    listening_ = RedPointNotify::OnRedPointChange.Register([this](ERedPointItem item) { OnRedPointChange(item); });
+    listening_ =
+        RedPointNotify::OnRedPointChange.Register([this](ERedPointItem item) { OnRedPointChange(item); });
 }
 
 void RedpointNode::OnEnable() {

@@ -6,7 +6,10 @@
 #include "engine/FieldBinder.h"
 #include "engine/Math.h"
 
-class TapEffect : public Component, public IPointerDownHandler, public IPointerUpHandler, public IDragHandler {
+class TapEffect : public Component,
+                  public IPointerDownHandler,
+                  public IPointerUpHandler,
+                  public IDragHandler {
   public:
     float scaleMultiplier = 1.2f;
     float scaleUpDuration = 0.1f;

@@ -18,7 +18,8 @@ void Measure(const std::string& s, size_t i, size_t& bytes, int& units) {
 }
 
 bool PrimaryPointerDown() {
-    return Input::GetMouseButtonDown(0) || (Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began);
+    return Input::GetMouseButtonDown(0) ||
+           (Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began);
 }
 
 }  // namespace
@@ -108,9 +109,10 @@ void TypewriterEffect::StartTyping() {
     }
     int length = Utf16Length(fullText);
     float duration = charsPerSecond > 0 ? length / charsPerSecond : 0;
-    Tween count = Tweens::To([] { return 0; }, [this](int n) { Show(Utf16Prefix(fullText, n)); }, length, duration)
-                      .SetEase(Ease::Linear)
-                      .OnUpdate([this] { PlayTypingSound(); });
+    Tween count =
+        Tweens::To([] { return 0; }, [this](int n) { Show(Utf16Prefix(fullText, n)); }, length, duration)
+            .SetEase(Ease::Linear)
+            .OnUpdate([this] { PlayTypingSound(); });
     typingSequence = Tweens::NewSequence()
                          .AppendInterval(startDelay)
                          .Append(count)

@@ -3,18 +3,21 @@
 #include "game/core/GameArchitecture.h"
 #include "game/core/GameStateHooks.h"
 #include "game/core/UIModel.h"
-#include "ui/framework/WidgetComponents.h"
 #include "ui/framework/UIManager.h"
+#include "ui/framework/WidgetComponents.h"
 #include "ui/panels/CartoonPanel.h"
 #include "ui/panels/EditorPanel.h"
 #include "ui/panels/ExitGamePanel.h"
 #include "ui/panels/GameSelectPanel.h"
 #include "ui/panels/HowToPlayAnimePanel.h"
 #include "ui/panels/HowToPlayTipPanel.h"
+#include "ui/panels/MainPanel.h"
 #include "ui/panels/MainViewPanel.h"
+#include "ui/panels/MainViewPanel2.h"
 #include "ui/panels/PanelDataRecords.h"
 #include "ui/panels/SelectItemPanel.h"
 #include "ui/panels/ShopAnimePanel.h"
+#include "ui/panels/SignPaperPanel.h"
 #include "ui/panels/StartGameAniPanel.h"
 #include "ui/panels/TopViewPanel.h"
 
@@ -57,5 +60,8 @@ void RegisterPanelComponents() {
     UIManager::RegisterPanel<HowToPlayAnimePanel>();
     UIManager::RegisterPanel<ShopAnimePanel>();
     UIManager::RegisterPanel<HowToPlayTipPanel>();
+    UIManager::RegisterPanel<MainPanel>();
+    UIManager::RegisterPanel<SignPaperPanel>();
+    UIManager::RegisterPanel<MainViewPanel2>();
     ConnectStateHooks();
 }
