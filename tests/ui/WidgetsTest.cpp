@@ -256,6 +256,19 @@ TEST_F(TypewriterTest, StopLeavesTheTextWithoutCompletingAndTypingEndsByItself) 
     EXPECT_EQ(completed, 1);
 }
 
+TEST_F(WidgetsTest, TypewriterOnAwakeTypesTheTextItWasGiven) {
+    GameObject* go = GameObject::Create("Caption", canvas->gameObject());
+    go->SetActive(false);
+    go->AddComponent<Text>()->SetText("开张啦");
+    TypewriterEffect* writer = go->AddComponent<TypewriterEffect>();
+    go->SetActive(true);
+    EXPECT_TRUE(writer->IsPlaying());
+    EXPECT_EQ(go->GetComponent<Text>()->text(), "");
+    engine.RunSeconds(1);
+    EXPECT_EQ(go->GetComponent<Text>()->text(), "开张啦");
+    EXPECT_FALSE(writer->IsPlaying());
+}
+
 TEST_F(WidgetsTest, DialoguePastTheLastLineHidesTheBoxUntilStartedAgain) {
     GameObject* box = GameObject::Create("Dialogue", canvas->gameObject());
     DialogueManager* manager = box->AddComponent<DialogueManager>();

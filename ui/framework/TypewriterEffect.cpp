@@ -65,7 +65,9 @@ void TypewriterEffect::BindFields(FieldBinder& b) {
 void TypewriterEffect::OnCreate() {
     if (!textComponent) textComponent = GetComponent<Text>();
     if (cursor) cursorRestScaleY_ = cursor->transform().localScale().y;
-    if (playOnAwake) Initialize(fullText);
+    // Initialize empties the element before StartTyping would read it, so the element's own text
+    // is taken here when the template gives no fullText.
+    if (playOnAwake) Initialize(fullText.empty() && textComponent ? textComponent->text() : fullText);
 }
 
 void TypewriterEffect::OnFrame() {
