@@ -27,6 +27,7 @@
 #include "ui/panels/MainViewPanel.h"
 #include "ui/panels/OverStroePanel.h"
 #include "ui/panels/SelectItemPanel.h"
+#include "ui/panels/TimedIntroPanel.h"
 
 namespace {
 
@@ -57,6 +58,19 @@ bool Click(Button* button) {
 Button* ButtonNamed(UIBase* panel, const char* name) {
     GameObject* go = panel ? panel->gameObject()->FindDeep(name) : nullptr;
     return go ? go->GetComponent<Button>() : nullptr;
+}
+
+// A first-time introduction is open: it is closed as soon as its close button can be used, and
+// nothing else is pressed while it covers the screen.
+bool WaitOutIntroduction() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return false;
+    for (auto& [key, panel] : ui->UIDic)
+        if (auto* intro = dynamic_cast<TimedIntroPanel*>(panel.get())) {
+            if (intro->canClose) Click(intro->btn_close);
+            return true;
+        }
+    return false;
 }
 
 int DayGold(FoodImpactSystem& impacts) {
@@ -90,6 +104,10 @@ void AutoPlayer::Tick() {
     if (EventSystem::Current().hasQueuedInput()) return;
     if (wait_ > 0) {
         wait_ -= Time::deltaTime();
+        return;
+    }
+    if (WaitOutIntroduction()) {
+        wait_ = 0.5f;
         return;
     }
     if (WatchAdvert()) return;

@@ -1,11 +1,12 @@
 #pragma once
 // A player for headless runs (--autoplay): it plays the real game through the event system's
-// input, as a person would. On the menu it presses start; while serving it drags foods (a merge
-// when one is possible, otherwise the move or swap that raises the day's gold most) and then
-// presses the start button; when foods are offered it takes the one that earns most. At a level
-// end it pays the rent when it can, otherwise watches the advert (or closes the stall when none is
-// ready), and starts over after a win or a loss. It prints one line per settled day and per level
-// end and asks the engine to quit after the last day.
+// input, as a person would. It closes the first-time introductions once they allow it; on the
+// menu it presses start; while serving it drags foods (a merge when one is possible, otherwise
+// the move or swap that raises the day's gold most) and then presses the start button; when foods
+// are offered it takes the one that earns most. At a level end it pays the rent when it can,
+// otherwise watches the advert (or closes the stall when none is ready), and starts over after a
+// win or a loss. It prints one line per settled day and per level end and asks the engine to quit
+// after the last day.
 #include <cstdio>
 #include <optional>
 #include <string>

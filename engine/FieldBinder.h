@@ -53,6 +53,12 @@ public:
     // Enumerations: an integer, or one of the names (index = value).
     virtual void Enum(const char* name, int& v, const char* const* names, int count) = 0;
     virtual void IntList(const char* name, std::vector<int>& v) = 0;
+    // A list of enumeration values, each a name or a number; binders that know no names take numbers.
+    virtual void EnumList(const char* name, std::vector<int>& v, const char* const* names, int count) {
+        (void)names;
+        (void)count;
+        IntList(name, v);
+    }
     virtual void FloatList(const char* name, std::vector<float>& v) = 0;
     virtual void StringList(const char* name, std::vector<std::string>& v) = 0;
     virtual void SpriteValue(const char* name, const Sprite*& v) = 0;
@@ -84,6 +90,15 @@ public:
         int i = static_cast<int>(v);
         Enum(n, i, EnumNames<E>::names, EnumNames<E>::count);
         v = static_cast<E>(i);
+    }
+
+    template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
+    void Field(const char* n, std::vector<E>& v) {
+        std::vector<int> values;
+        for (E e : v) values.push_back(static_cast<int>(e));
+        EnumList(n, values, EnumNames<E>::names, EnumNames<E>::count);
+        v.clear();
+        for (int i : values) v.push_back(static_cast<E>(i));
     }
 
     // Ref<GameObject> or Ref<SomeComponent>: the component of that type on the object at the path.

@@ -214,6 +214,23 @@ void JsonFieldBinder::IntList(const char* name, std::vector<int>& v) {
     List(name, v, "expected an integer", [](const json& j, int& out) { return JsonValues::ReadInt(j, out); });
 }
 
+void JsonFieldBinder::EnumList(const char* name, std::vector<int>& v, const char* const* names, int count) {
+    std::string expected = count ? "expected one of: " : "expected a number";
+    for (int i = 0; i < count; ++i) expected += (i ? ", " : "") + std::string(names[i]);
+    List(name, v, expected.c_str(), [&](const json& j, int& out) {
+        if (j.is_string()) {
+            const std::string& s = j.get_ref<const std::string&>();
+            for (int i = 0; i < count; ++i)
+                if (s == names[i]) {
+                    out = i;
+                    return true;
+                }
+            return false;
+        }
+        return JsonValues::ReadInt(j, out) && (count == 0 || (out >= 0 && out < count));
+    });
+}
+
 void JsonFieldBinder::FloatList(const char* name, std::vector<float>& v) {
     List(name, v, "expected a number",
          [](const json& j, float& out) { return JsonValues::ReadFloat(j, out); });

@@ -40,6 +40,7 @@ public:
     void ColorValue(const char* name, Color& v) override;
     void Enum(const char* name, int& v, const char* const* names, int count) override;
     void IntList(const char* name, std::vector<int>& v) override;
+    void EnumList(const char* name, std::vector<int>& v, const char* const* names, int count) override;
     void FloatList(const char* name, std::vector<float>& v) override;
     void StringList(const char* name, std::vector<std::string>& v) override;
     void SpriteValue(const char* name, const Sprite*& v) override;

@@ -58,6 +58,19 @@ class GameRunTest : public ::testing::Test {
         booted_ = true;
         ASSERT_TRUE(Scenes::Load("StartUp"));
         ASSERT_TRUE(RunUntil([] { return GameApp::On && Open<GameSelectPanel>(); }, 10));
+        if (!showIntroductions) SkipIntroductions();
+    }
+    // The first-time introductions cover the screens the flows drive: they are closed and marked
+    // as seen unless a test asks for them.
+    void SkipIntroductions() {
+        if (UIManager* ui = UIManager::Instance())
+            for (const char* name : {"CartoonPanel", "HowToPlayAnimePanel", "ShopAnimePanel"})
+                ui->RemoveUIByName(name);
+        PlayerModel& player = Player();
+        player.IsFirstPlayStartAnime.SetValue(false);
+        player.isFirstPlayHowToPlayAnime.SetValue(false);
+        player.IsFirstPlayShopAnime.SetValue(false);
+        player.SavePlayerData();
     }
     void Shutdown() {
         if (!booted_) return;
@@ -130,6 +143,7 @@ class GameRunTest : public ::testing::Test {
     }
 
     LogCapture log;
+    bool showIntroductions = false;
 
   private:
     TempDir saves_;

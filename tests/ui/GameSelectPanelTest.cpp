@@ -70,7 +70,8 @@ TEST_F(GameSelectPanelTest, TheMusicFollowsTheMusicSwitch) {
 TEST_F(GameSelectPanelTest, ButtonsOpenTheirPanelsAndStartClosesTheMenu) {
     UIManager* ui = StartUI();
     GameSelectPanel* menu = ui->ShowUI<GameSelectPanel>();
-    engine.RunFrames(30);  // past the fade-in
+    ui->RemoveUIByName("CartoonPanel");  // the first opening's story would take the clicks
+    engine.RunFrames(30);                // past the fade-in
     EXPECT_EQ(menu->startBtn.get(), menu->gameObject()->Find("startBtn")->GetComponent<Button>());
     EXPECT_EQ(menu->setBtn.get(), menu->gameObject()->Find("setBtn")->GetComponent<Button>());
 

@@ -3,20 +3,29 @@
 #include "game/core/GameArchitecture.h"
 #include "game/core/GameStateHooks.h"
 #include "game/core/UIModel.h"
-#include "ui/framework/UIFollow.h"
 #include "ui/framework/UIManager.h"
+#include "ui/framework/WidgetComponents.h"
 #include "ui/panels/BagPanel.h"
+#include "ui/panels/CartoonPanel.h"
 #include "ui/panels/CollectEnoughMoneyPanel.h"
 #include "ui/panels/CollectNoEnoughMoneyPanel.h"
 #include "ui/panels/CollectedMoneyPanel.h"
+#include "ui/panels/EditorPanel.h"
+#include "ui/panels/ExitGamePanel.h"
 #include "ui/panels/FoodShopPanel.h"
 #include "ui/panels/GameSelectPanel.h"
 #include "ui/panels/GameWinPanel.h"
 #include "ui/panels/GetLuckStarPanel.h"
+#include "ui/panels/HowToPlayAnimePanel.h"
+#include "ui/panels/HowToPlayTipPanel.h"
+#include "ui/panels/MainPanel.h"
 #include "ui/panels/MainViewPanel.h"
+#include "ui/panels/MainViewPanel2.h"
 #include "ui/panels/OverStroePanel.h"
 #include "ui/panels/RestartPanel.h"
 #include "ui/panels/SelectItemPanel.h"
+#include "ui/panels/ShopAnimePanel.h"
+#include "ui/panels/SignPaperPanel.h"
 #include "ui/panels/StartGameAniPanel.h"
 #include "ui/panels/TopViewPanel.h"
 #include "ui/panels/UnLockFoodSlotPanel.h"
@@ -48,7 +57,7 @@ void ConnectStateHooks() {
 }  // namespace
 
 void RegisterPanelComponents() {
-    ComponentRegistry::Register<UIFollow>("UIFollow");
+    RegisterWidgetComponents();
     UIManager::RegisterPanel<GameSelectPanel>();
     UIManager::RegisterPanel<MainViewPanel>();
     UIManager::RegisterPanel<TopViewPanel>();
@@ -64,5 +73,14 @@ void RegisterPanelComponents() {
     UIManager::RegisterPanel<RestartPanel>();
     UIManager::RegisterPanel<UnLockFoodSlotPanel>();
     UIManager::RegisterPanel<GetLuckStarPanel>();
+    UIManager::RegisterPanel<EditorPanel>();
+    UIManager::RegisterPanel<ExitGamePanel>();
+    UIManager::RegisterPanel<CartoonPanel>();
+    UIManager::RegisterPanel<HowToPlayAnimePanel>();
+    UIManager::RegisterPanel<ShopAnimePanel>();
+    UIManager::RegisterPanel<HowToPlayTipPanel>();
+    UIManager::RegisterPanel<MainPanel>();
+    UIManager::RegisterPanel<SignPaperPanel>();
+    UIManager::RegisterPanel<MainViewPanel2>();
     ConnectStateHooks();
 }

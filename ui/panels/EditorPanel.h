@@ -1,0 +1,36 @@
+#pragma once
+// The settings: the music and sound switches, saved with the player's progress. Music switched
+// back on starts the menu music again; switched off, every sound stops at once.
+#include <any>
+
+#include "engine/Button.h"
+#include "engine/Image.h"
+#include "ui/framework/UIBase.h"
+
+class PlayerModel;
+class UIAnimator;
+
+struct EditorPanelData {};
+
+class EditorPanel : public UIBase {
+  public:
+    Ref<Button> musicBtn;
+    Ref<Button> soundBtn;
+    Ref<Button> closeBtn;
+    Ref<UIAnimator> uIAnimator;
+    Ref<Image> ima_sound;  // the "on" marks of the switches
+    Ref<Image> ima_music;
+    PlayerModel* playerModel = nullptr;
+
+    void DoOpen(std::any data) override;
+
+    void BindFields(FieldBinder& b) override;
+
+  protected:
+    void OnCreate() override;
+
+  private:
+    void OnmusicBtn();
+    void OnsoundBtn();
+    void OncloseBtn();
+};
