@@ -39,6 +39,12 @@ const char* PlatformFolder() {
 
 }  // namespace
 
+void StepRoutine::Start(Routine routine) {
+    Component* host = BootManager::Instance().Host();
+    if (host && handle_) host->StopRoutine(handle_);
+    handle_ = BootManager::Instance().StartRoutine(std::move(routine));
+}
+
 std::string FsmInitlizePackage::GetHostServerURL() {
     std::string host = Boot::instatce ? Boot::instatce->hostServerIP : BootSettings::hostServerIP.value_or("");
     std::string version = Boot::instatce ? Boot::instatce->appVersion : BootSettings::appVersion.value_or(FOODSTALL_VERSION);
@@ -49,7 +55,7 @@ std::string FsmInitlizePackage::GetHostServerURL() {
 
 void FsmInitlizePackage::OnEnter() {
     EventDefine::PatchStateChange::SendEventMessage("初始化补丁包");
-    BootManager::Instance().StartRoutine(InitPackage(stateMachine));
+    routine.Start(InitPackage(stateMachine));
 }
 
 Routine FsmInitlizePackage::InitPackage(StateMachine* machine) {
@@ -91,7 +97,7 @@ Routine FsmInitlizePackage::InitPackage(StateMachine* machine) {
 
 void FsmUpdatePackageVersion::OnEnter() {
     EventDefine::PatchStateChange::SendEventMessage("更新资源版本号");
-    BootManager::Instance().StartRoutine(UpdatePackageVersion(stateMachine));
+    routine.Start(UpdatePackageVersion(stateMachine));
 }
 
 Routine FsmUpdatePackageVersion::UpdatePackageVersion(StateMachine* machine) {
@@ -111,7 +117,7 @@ Routine FsmUpdatePackageVersion::UpdatePackageVersion(StateMachine* machine) {
 
 void FsmUpdatePackageManifest::OnEnter() {
     EventDefine::PatchStateChange::SendEventMessage("更新资源清单");
-    BootManager::Instance().StartRoutine(UpdateMainifest(stateMachine));
+    routine.Start(UpdateMainifest(stateMachine));
 }
 
 Routine FsmUpdatePackageManifest::UpdateMainifest(StateMachine* machine) {
@@ -131,7 +137,7 @@ Routine FsmUpdatePackageManifest::UpdateMainifest(StateMachine* machine) {
 
 void FsmCreatePackageDownloader::OnEnter() {
     EventDefine::PatchStateChange::SendEventMessage("创建资源包下载器");
-    BootManager::Instance().StartRoutine(CreateDownloader(stateMachine));
+    routine.Start(CreateDownloader(stateMachine));
 }
 
 Routine FsmCreatePackageDownloader::CreateDownloader(StateMachine* machine) {
@@ -154,7 +160,7 @@ Routine FsmCreatePackageDownloader::CreateDownloader(StateMachine* machine) {
 
 void FsmDownloadPackageFiles::OnEnter() {
     EventDefine::PatchStateChange::SendEventMessage("下载资源包文件");
-    BootManager::Instance().StartRoutine(BeginDownload(stateMachine));
+    routine.Start(BeginDownload(stateMachine));
 }
 
 Routine FsmDownloadPackageFiles::BeginDownload(StateMachine* machine) {

@@ -7,6 +7,16 @@
 #include "boot/StateMachine.h"
 #include "engine/Routine.h"
 
+// Starts a step's routine on the boot component; a step entered again (a retry) stops the
+// routine of its earlier entry first, so that an old wait never moves the machine on twice.
+class StepRoutine {
+public:
+    void Start(Routine routine);
+
+private:
+    RoutineHandle handle_;
+};
+
 class FsmInitlizePackage : public IStateNode {
 public:
     void OnCreate(StateMachine* machine) override { stateMachine = machine; }
@@ -19,6 +29,7 @@ public:
 private:
     static Routine InitPackage(StateMachine* machine);
     StateMachine* stateMachine = nullptr;
+    StepRoutine routine;
 };
 
 class FsmUpdatePackageVersion : public IStateNode {
@@ -31,6 +42,7 @@ public:
 private:
     static Routine UpdatePackageVersion(StateMachine* machine);
     StateMachine* stateMachine = nullptr;
+    StepRoutine routine;
 };
 
 class FsmUpdatePackageManifest : public IStateNode {
@@ -43,6 +55,7 @@ public:
 private:
     static Routine UpdateMainifest(StateMachine* machine);
     StateMachine* stateMachine = nullptr;
+    StepRoutine routine;
 };
 
 class FsmCreatePackageDownloader : public IStateNode {
@@ -59,6 +72,7 @@ public:
 private:
     static Routine CreateDownloader(StateMachine* machine);
     StateMachine* stateMachine = nullptr;
+    StepRoutine routine;
 };
 
 class FsmDownloadPackageFiles : public IStateNode {
@@ -71,6 +85,7 @@ public:
 private:
     static Routine BeginDownload(StateMachine* machine);
     StateMachine* stateMachine = nullptr;
+    StepRoutine routine;
 };
 
 class FsmDownloadPackageOver : public IStateNode {

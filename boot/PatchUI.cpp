@@ -99,7 +99,7 @@ void PatchUI::ShowMessageBox(const std::string& msg, std::function<void()> actio
     ++shownMessages_;
     if (msgContent) msgContent->SetText(msg);
     if (confirm)
-        if (Text* caption = confirm->gameObject()->GetComponentInChildren<Text>()) caption->SetText(confirmText);
+        if (Text* caption = confirm->gameObject()->GetComponentInChildren<Text>(true)) caption->SetText(confirmText);
     confirmAction = std::move(action);
     if (messageBox) messageBox->SetActive(true);
 }
