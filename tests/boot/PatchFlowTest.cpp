@@ -157,6 +157,8 @@ struct LieCase {
     const char* logPrefix;
 };
 
+void PrintTo(const LieCase& c, std::ostream* os) { *os << c.name; }
+
 class ServerLies : public PatchFlowTest, public ::testing::WithParamInterface<LieCase> {};
 
 TEST_P(ServerLies, FailTheStepKeepNothingBrokenAndRecoverOnTheRetry) {
