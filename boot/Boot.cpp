@@ -28,7 +28,9 @@ void Boot::OnCreate() {
     BootManager::Instance().SetHost(this);
 }
 
-void Boot::OnStart() { StartRoutine(Run(playMode_)); }
+void Boot::OnStart() {
+    StartRoutine(Run(playMode_));
+}
 
 void Boot::OnDestroy() {
     if (instatce == this) instatce = nullptr;

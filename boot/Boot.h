@@ -9,7 +9,7 @@
 #include "engine/Routine.h"
 
 class Boot : public Component {
-public:
+  public:
     static inline Boot* instatce = nullptr;
     static constexpr const char* kPackageName = "DefaultPackage";
 
@@ -19,12 +19,12 @@ public:
 
     void BindFields(FieldBinder& b) override;
 
-protected:
+  protected:
     void OnCreate() override;
     void OnStart() override;
     void OnDestroy() override;
 
-private:
+  private:
     static Routine Run(PlayMode playMode);
     PlayMode playMode_ = PlayMode::OfflinePlayMode;
 };

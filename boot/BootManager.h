@@ -5,7 +5,7 @@
 #include "engine/Routine.h"
 
 class BootManager {
-public:
+  public:
     static BootManager& Instance();
     void SetHost(Component* component) { host = Ref<Component>(component); }
     Component* Host() const { return host.get(); }

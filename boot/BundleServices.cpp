@@ -6,7 +6,8 @@
 std::unique_ptr<AssetBundle> FileStreamDecryption::LoadBundle(const BundleFileInfo& info,
                                                               std::unique_ptr<ByteStream>& managedStream,
                                                               std::string& error) {
-    auto stream = std::make_unique<BundleStream>(info.loadPath, FileMode::Open, FileAccess::Read, FileShare::Read);
+    auto stream =
+        std::make_unique<BundleStream>(info.loadPath, FileMode::Open, FileAccess::Read, FileShare::Read);
     if (!stream->IsOpen()) {
         error = "cannot open " + info.loadPath.string();
         return nullptr;

@@ -4,12 +4,15 @@ namespace {
 
 const char* ModeString(FileMode mode, FileAccess access) {
     switch (mode) {
-        case FileMode::Append: return "ab";
+        case FileMode::Append:
+            return "ab";
         case FileMode::Create:
         case FileMode::CreateNew:
-        case FileMode::Truncate: return access == FileAccess::Read ? "rb" : "w+b";
+        case FileMode::Truncate:
+            return access == FileAccess::Read ? "rb" : "w+b";
         case FileMode::Open:
-        case FileMode::OpenOrCreate: break;
+        case FileMode::OpenOrCreate:
+            break;
     }
     return access == FileAccess::Read ? "rb" : "r+b";
 }
@@ -18,12 +21,14 @@ const char* ModeString(FileMode mode, FileAccess access) {
 
 BundleStream::BundleStream(const std::filesystem::path& path, FileMode mode, FileAccess access, FileShare) {
     file_ = std::fopen(path.c_str(), ModeString(mode, access));
-    if (!file_ && mode == FileMode::OpenOrCreate && access != FileAccess::Read) file_ = std::fopen(path.c_str(), "w+b");
+    if (!file_ && mode == FileMode::OpenOrCreate && access != FileAccess::Read)
+        file_ = std::fopen(path.c_str(), "w+b");
     if (file_) std::setvbuf(file_, buffer_, _IOFBF, sizeof(buffer_));
 }
 
 BundleStream::BundleStream(const std::filesystem::path& path, FileMode mode)
-    : BundleStream(path, mode, mode == FileMode::Append ? FileAccess::Write : FileAccess::ReadWrite, FileShare::Read) {}
+    : BundleStream(path, mode, mode == FileMode::Append ? FileAccess::Write : FileAccess::ReadWrite,
+                   FileShare::Read) {}
 
 BundleStream::~BundleStream() {
     if (file_) std::fclose(file_);

@@ -13,7 +13,7 @@ enum class FileAccess { Read, Write, ReadWrite };
 enum class FileShare { None, Read, Write, ReadWrite };
 
 class BundleStream : public ByteStream {
-public:
+  public:
     static inline uint8_t KEY = static_cast<uint8_t>(FOODSTALL_BUNDLE_KEY);
     static constexpr std::size_t kBufferSize = 4096;
 
@@ -28,7 +28,7 @@ public:
     std::size_t Read(uint8_t* buffer, std::size_t offset, std::size_t count) override;
     bool Failed() const override { return !file_ || failed_; }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
     char buffer_[kBufferSize];

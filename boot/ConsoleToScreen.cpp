@@ -26,7 +26,8 @@ void ConsoleToScreen::BindFields(FieldBinder& b) {
 }
 
 void ConsoleToScreen::OnEnable() {
-    logListener_ = Log::AddListener([this](LogLevel level, const std::string& text) { HandleLog(text, "", level); });
+    logListener_ =
+        Log::AddListener([this](LogLevel level, const std::string& text) { HandleLog(text, "", level); });
     if (ImGuiLayer* layer = ImGuiLayer::Current())
         panel_ = layer->AddPanel([this](int w, int h) { DrawGui(w, h); });
 }
@@ -58,15 +59,19 @@ void ConsoleToScreen::HandleLog(const std::string& logString, const std::string&
     std::string message = fmt::format("[{:02}:{:02}:{:02}] ", now.hour, now.minute, now.second) + logString;
     if (type == LogLevel::Error && !stackTrace.empty()) message += "\n" + stackTrace;
     logEntries_.push_back({std::move(message), type});
-    if (static_cast<int>(logEntries_.size()) > std::max(0, maxLogCount)) logEntries_.erase(logEntries_.begin());
+    if (static_cast<int>(logEntries_.size()) > std::max(0, maxLogCount))
+        logEntries_.erase(logEntries_.begin());
     scrollPosition.y = FLT_MAX;
 }
 
 Color ConsoleToScreen::GetLogColor(LogLevel type) {
     switch (type) {
-        case LogLevel::Error: return Color{1, 0, 0, 1};
-        case LogLevel::Warning: return Color{1, 0.92156863f, 0.015686275f, 1};
-        default: return Color{1, 1, 1, 1};
+        case LogLevel::Error:
+            return Color{1, 0, 0, 1};
+        case LogLevel::Warning:
+            return Color{1, 0.92156863f, 0.015686275f, 1};
+        default:
+            return Color{1, 1, 1, 1};
     }
 }
 
@@ -96,9 +101,13 @@ ConsoleToScreen::Layout ConsoleToScreen::ComputeLayout(int screenWidth, int scre
     return l;
 }
 
-float ConsoleToScreen::ScrollLimit() const { return std::max(0.0f, totalContentHeight - scrollViewRect.height); }
+float ConsoleToScreen::ScrollLimit() const {
+    return std::max(0.0f, totalContentHeight - scrollViewRect.height);
+}
 
-void ConsoleToScreen::ClampScrollPosition() { scrollPosition.y = std::clamp(scrollPosition.y, 0.0f, ScrollLimit()); }
+void ConsoleToScreen::ClampScrollPosition() {
+    scrollPosition.y = std::clamp(scrollPosition.y, 0.0f, ScrollLimit());
+}
 
 void ConsoleToScreen::HandleTouchScroll(const Pointer& p) {
     if (!p.held) {
@@ -132,7 +141,9 @@ void ConsoleToScreen::ApplyInertia() {
 
 namespace {
 
-ImU32 ToImColor(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
+ImU32 ToImColor(Color c) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
+}
 
 }  // namespace
 
@@ -167,8 +178,9 @@ void ConsoleToScreen::DrawGui(int width, int height) {
     draw->AddRectFilled(ImVec2(l.console.x, l.console.y), ImVec2(l.console.max().x, l.console.max().y),
                         IM_COL32(12, 12, 18, 215));
     scrollViewRect = l.scrollView;
-    draw->AddRectFilled(ImVec2(l.scrollView.x, l.scrollView.y), ImVec2(l.scrollView.max().x, l.scrollView.max().y),
-                        IM_COL32(0, 0, 0, 120), fontSize * 0.3f);
+    draw->AddRectFilled(ImVec2(l.scrollView.x, l.scrollView.y),
+                        ImVec2(l.scrollView.max().x, l.scrollView.max().y), IM_COL32(0, 0, 0, 120),
+                        fontSize * 0.3f);
 
     const float wrap = std::max(10.0f, l.scrollView.width - 20);
     totalContentHeight = 0;
@@ -190,12 +202,14 @@ void ConsoleToScreen::DrawGui(int width, int height) {
         ClampScrollPosition();
     }
 
-    draw->PushClipRect(ImVec2(l.scrollView.x, l.scrollView.y), ImVec2(l.scrollView.max().x, l.scrollView.max().y), true);
+    draw->PushClipRect(ImVec2(l.scrollView.x, l.scrollView.y),
+                       ImVec2(l.scrollView.max().x, l.scrollView.max().y), true);
     float y = l.scrollView.y - scrollPosition.y;
     for (std::size_t i = 0; i < logEntries_.size(); ++i) {
         if (y + heights[i] >= l.scrollView.y && y <= l.scrollView.max().y)
-            draw->AddText(font, fontSize, ImVec2(l.scrollView.x + 10, y), ToImColor(GetLogColor(logEntries_[i].type)),
-                          logEntries_[i].message.c_str(), nullptr, wrap);
+            draw->AddText(font, fontSize, ImVec2(l.scrollView.x + 10, y),
+                          ToImColor(GetLogColor(logEntries_[i].type)), logEntries_[i].message.c_str(),
+                          nullptr, wrap);
         y += heights[i] + 2;
     }
     draw->PopClipRect();

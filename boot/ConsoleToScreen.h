@@ -11,7 +11,7 @@
 #include "engine/Math.h"
 
 class ConsoleToScreen : public Component {
-public:
+  public:
     struct LogEntry {
         std::string message;
         LogLevel type = LogLevel::Info;
@@ -64,12 +64,12 @@ public:
 
     void BindFields(FieldBinder& b) override;
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnFrame() override;
 
-private:
+  private:
     void DrawGui(int width, int height);
 
     std::vector<LogEntry> logEntries_;

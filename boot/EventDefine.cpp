@@ -9,8 +9,12 @@ void Send(T msg) {
 
 }  // namespace
 
-void EventDefine::UserInitlize::SendEventMessage() { Send(UserInitlize{}); }
-void EventDefine::InitlizeFail::SendEventMessage() { Send(InitlizeFail{}); }
+void EventDefine::UserInitlize::SendEventMessage() {
+    Send(UserInitlize{});
+}
+void EventDefine::InitlizeFail::SendEventMessage() {
+    Send(InitlizeFail{});
+}
 
 void EventDefine::PatchStateChange::SendEventMessage(const std::string& tips) {
     PatchStateChange m;
@@ -18,14 +22,27 @@ void EventDefine::PatchStateChange::SendEventMessage(const std::string& tips) {
     Send(m);
 }
 
-void EventDefine::BeginDownload::SendEventMessage() { Send(BeginDownload{}); }
-void EventDefine::UpdatePackageVersion::SendEventMessage() { Send(UpdatePackageVersion{}); }
-void EventDefine::UpdatePatchMainifest::SendEventMessage() { Send(UpdatePatchMainifest{}); }
-void EventDefine::DownloadFile::SendEventMessage(const std::string& fileName) { Send(DownloadFile(fileName)); }
-void EventDefine::PackageVersionUpdateFailed::SendEventMessage() { Send(PackageVersionUpdateFailed{}); }
-void EventDefine::PatchManifestUpdateFailed::SendEventMessage() { Send(PatchManifestUpdateFailed{}); }
+void EventDefine::BeginDownload::SendEventMessage() {
+    Send(BeginDownload{});
+}
+void EventDefine::UpdatePackageVersion::SendEventMessage() {
+    Send(UpdatePackageVersion{});
+}
+void EventDefine::UpdatePatchMainifest::SendEventMessage() {
+    Send(UpdatePatchMainifest{});
+}
+void EventDefine::DownloadFile::SendEventMessage(const std::string& fileName) {
+    Send(DownloadFile(fileName));
+}
+void EventDefine::PackageVersionUpdateFailed::SendEventMessage() {
+    Send(PackageVersionUpdateFailed{});
+}
+void EventDefine::PatchManifestUpdateFailed::SendEventMessage() {
+    Send(PatchManifestUpdateFailed{});
+}
 
-void EventDefine::WebFileDownloadFailed::SendEventMessage(const std::string& fileName, const std::string& error) {
+void EventDefine::WebFileDownloadFailed::SendEventMessage(const std::string& fileName,
+                                                          const std::string& error) {
     WebFileDownloadFailed m;
     m.FileName = fileName;
     m.Error = error;
@@ -41,7 +58,8 @@ void EventDefine::FoundUpdateFiles::SendEventMessage(const std::string& version,
     Send(m);
 }
 
-void EventDefine::DownloadProgressUpdate::SendEventMessage(int32_t totalDownloadCount, int32_t currentDownloadCount,
+void EventDefine::DownloadProgressUpdate::SendEventMessage(int32_t totalDownloadCount,
+                                                           int32_t currentDownloadCount,
                                                            int64_t totalDownloadSizeBytes,
                                                            int64_t currentDownloadSizeBytes) {
     DownloadProgressUpdate m;
@@ -58,4 +76,6 @@ void EventDefine::PatchProcessDone::SendEventMessage(bool needUpdate) {
     Send(m);
 }
 
-void EventDefine::PatchProcessExit::SendEventMessage() { Send(PatchProcessExit{}); }
+void EventDefine::PatchProcessExit::SendEventMessage() {
+    Send(PatchProcessExit{});
+}

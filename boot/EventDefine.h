@@ -6,7 +6,7 @@
 #include "boot/EventGroup.h"
 
 class EventDefine {
-public:
+  public:
     struct UserInitlize : IEventMessage {
         static void SendEventMessage();
     };

@@ -40,7 +40,9 @@ void EventGroup::RemoveListener(const void* uid) {
         if (e.uid == uid) e._cachedListener.clear();
 }
 
-void EventGroup::RemoveAllListener() { eventInfos().clear(); }
+void EventGroup::RemoveAllListener() {
+    eventInfos().clear();
+}
 
 void EventGroup::SendMessage(const IEventMessage& eventMessage) {
     const std::type_index type(typeid(eventMessage));

@@ -14,7 +14,7 @@ struct IEventMessage {
 };
 
 class EventGroup {
-public:
+  public:
     struct MethodInfo {
         std::type_index type;
         std::function<void(const IEventMessage&)> action;
@@ -26,15 +26,17 @@ public:
 
     template <class T>
     static void AddListener(const void* uid, std::type_index type, std::function<void(const T&)> handler) {
-        AddListenerImpl(uid, type, [h = std::move(handler)](const IEventMessage& m) { h(static_cast<const T&>(m)); });
+        AddListenerImpl(uid, type,
+                        [h = std::move(handler)](const IEventMessage& m) { h(static_cast<const T&>(m)); });
     }
     static void RemoveListener(const void* uid, std::type_index type);
     static void RemoveListener(const void* uid);
     static void RemoveAllListener();
     static void SendMessage(const IEventMessage& eventMessage);
 
-private:
-    static void AddListenerImpl(const void* uid, std::type_index type, std::function<void(const IEventMessage&)> action);
+  private:
+    static void AddListenerImpl(const void* uid, std::type_index type,
+                                std::function<void(const IEventMessage&)> action);
     static std::vector<EventInfo>& eventInfos();
 };
 

@@ -15,7 +15,9 @@ namespace {
 ImGuiLayer* current = nullptr;
 }
 
-ImGuiLayer* ImGuiLayer::Current() { return current; }
+ImGuiLayer* ImGuiLayer::Current() {
+    return current;
+}
 
 ImGuiLayer::ImGuiLayer(Display& display) : display_(display) {
     SDL_Renderer* renderer = display.renderer();
@@ -97,12 +99,14 @@ void ImGuiLayer::Draw(SDL_Renderer* renderer) {
         SDL_GetWindowSize(display_.window(), &ww, &wh);
         if (ww > 0 && wh > 0) {
             io.DisplayFramebufferScale = ImVec2(1, 1);
-            float sx = static_cast<float>(w) / static_cast<float>(ww), sy = static_cast<float>(h) / static_cast<float>(wh);
+            float sx = static_cast<float>(w) / static_cast<float>(ww),
+                  sy = static_cast<float>(h) / static_cast<float>(wh);
             io.MousePos = ImVec2(io.MousePos.x * sx, io.MousePos.y * sy);
         }
     } else {
         uint64_t now = SDL_GetTicks64();
-        io.DeltaTime = lastTicks_ && now > lastTicks_ ? static_cast<float>(now - lastTicks_) / 1000.0f : 1.0f / 60.0f;
+        io.DeltaTime =
+            lastTicks_ && now > lastTicks_ ? static_cast<float>(now - lastTicks_) / 1000.0f : 1.0f / 60.0f;
         lastTicks_ = now;
     }
     io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));

@@ -11,7 +11,7 @@ union SDL_Event;
 struct SDL_Renderer;
 
 class ImGuiLayer {
-public:
+  public:
     explicit ImGuiLayer(Display& display);
     ~ImGuiLayer();
     ImGuiLayer(const ImGuiLayer&) = delete;
@@ -27,7 +27,7 @@ public:
     // The simplified-Chinese glyphs of the game's font (the full range makes a huge atlas).
     static constexpr float kFontPixels = 28;
 
-private:
+  private:
     void Draw(SDL_Renderer* renderer);
     bool Filter(const SDL_Event& e);
 

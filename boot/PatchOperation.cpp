@@ -4,10 +4,12 @@
 #include "boot/PatchSteps.h"
 #include "engine/Log.h"
 
-PatchOperation::PatchOperation(const std::string& packageName, const std::string& bulidPipeline, PlayMode playMode)
+PatchOperation::PatchOperation(const std::string& packageName, const std::string& bulidPipeline,
+                               PlayMode playMode)
     : stateMachine(this) {
     using E = EventDefine;
-    EventExtend::AddListener<E::UserInitlize>(this, [this](auto&) { stateMachine.ChangeState<FsmInitlizePackage>(); });
+    EventExtend::AddListener<E::UserInitlize>(
+        this, [this](auto&) { stateMachine.ChangeState<FsmInitlizePackage>(); });
     EventExtend::AddListener<E::BeginDownload>(
         this, [this](auto&) { stateMachine.ChangeState<FsmDownloadPackageFiles>(); });
     EventExtend::AddListener<E::UpdatePackageVersion>(
@@ -33,7 +35,9 @@ PatchOperation::PatchOperation(const std::string& packageName, const std::string
 }
 
 // The handlers point at this operation; they must not outlive it.
-PatchOperation::~PatchOperation() { EventGroup::RemoveListener(this); }
+PatchOperation::~PatchOperation() {
+    EventGroup::RemoveListener(this);
+}
 
 void PatchOperation::OnStart() {
     currentState_ = State::Update;

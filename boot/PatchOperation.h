@@ -9,7 +9,7 @@
 #include "engine/package/PackageOperation.h"
 
 class PatchOperation : public PackageOperation {
-public:
+  public:
     enum class State { None = 0, Update = 1, Done = 2 };
 
     PatchOperation(const std::string& packageName, const std::string& bulidPipeline, PlayMode playMode);
@@ -18,12 +18,12 @@ public:
     State currentState() const { return currentState_; }
     StateMachine& machine() { return stateMachine; }
 
-protected:
+  protected:
     void OnStart() override;
     void OnUpdate() override;
     void OnAbort() override {}
 
-private:
+  private:
     void OnPatchProcessExit();
 
     StateMachine stateMachine;

@@ -46,8 +46,10 @@ void StepRoutine::Start(Routine routine) {
 }
 
 std::string FsmInitlizePackage::GetHostServerURL() {
-    std::string host = Boot::instatce ? Boot::instatce->hostServerIP : BootSettings::hostServerIP.value_or("");
-    std::string version = Boot::instatce ? Boot::instatce->appVersion : BootSettings::appVersion.value_or(FOODSTALL_VERSION);
+    std::string host =
+        Boot::instatce ? Boot::instatce->hostServerIP : BootSettings::hostServerIP.value_or("");
+    std::string version =
+        Boot::instatce ? Boot::instatce->appVersion : BootSettings::appVersion.value_or(FOODSTALL_VERSION);
     // "http://host/" and "http://host" name the same server.
     while (!host.empty() && host.back() == '/') host.pop_back();
     return host + PlatformFolder() + version;
@@ -90,7 +92,8 @@ Routine FsmInitlizePackage::InitPackage(StateMachine* machine) {
         Log::Info("初始化补丁包成功,资源版本号:" + package.GetPackageVersion());
         machine->ChangeState<FsmUpdatePackageVersion>();
     } else {
-        Log::Error("初始化补丁包失败,错误信息:" + (op ? op->Error() : std::string("the editor simulation mode needs the editor")));
+        Log::Error("初始化补丁包失败,错误信息:" +
+                   (op ? op->Error() : std::string("the editor simulation mode needs the editor")));
         EventDefine::InitlizeFail::SendEventMessage();
     }
 }
@@ -153,8 +156,8 @@ Routine FsmCreatePackageDownloader::CreateDownloader(StateMachine* machine) {
     } else {
         machine->SetBlackboard("NeedUpdate", true);
         // Nothing is fetched until the player accepts (BeginDownload).
-        EventDefine::FoundUpdateFiles::SendEventMessage(package.GetPackageVersion(), downloader->TotalDownloadCount(),
-                                                        downloader->TotalDownloadBytes());
+        EventDefine::FoundUpdateFiles::SendEventMessage(
+            package.GetPackageVersion(), downloader->TotalDownloadCount(), downloader->TotalDownloadBytes());
     }
 }
 
@@ -172,9 +175,11 @@ Routine FsmDownloadPackageFiles::BeginDownload(StateMachine* machine) {
     downloader->SetErrorCallback([](const std::string& fileName, const std::string& error) {
         EventDefine::WebFileDownloadFailed::SendEventMessage(fileName, error);
     });
-    downloader->SetProgressCallback([](int totalCount, int currentCount, int64_t totalBytes, int64_t currentBytes) {
-        EventDefine::DownloadProgressUpdate::SendEventMessage(totalCount, currentCount, totalBytes, currentBytes);
-    });
+    downloader->SetProgressCallback(
+        [](int totalCount, int currentCount, int64_t totalBytes, int64_t currentBytes) {
+            EventDefine::DownloadProgressUpdate::SendEventMessage(totalCount, currentCount, totalBytes,
+                                                                  currentBytes);
+        });
     downloader->BeginDownload();
     OperationDone done{downloader};
     WaitUntil wait{done};
@@ -185,7 +190,9 @@ Routine FsmDownloadPackageFiles::BeginDownload(StateMachine* machine) {
         Log::Error(downloader->Error());
 }
 
-void FsmDownloadPackageOver::OnEnter() { _machine->ChangeState<FsmClearPackageCache>(); }
+void FsmDownloadPackageOver::OnEnter() {
+    _machine->ChangeState<FsmClearPackageCache>();
+}
 
 void FsmClearPackageCache::OnEnter() {
     EventDefine::PatchStateChange::SendEventMessage("清理缓存文件");

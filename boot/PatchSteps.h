@@ -10,15 +10,15 @@
 // Starts a step's routine on the boot component; a step entered again (a retry) stops the
 // routine of its earlier entry first, so that an old wait never moves the machine on twice.
 class StepRoutine {
-public:
+  public:
     void Start(Routine routine);
 
-private:
+  private:
     RoutineHandle handle_;
 };
 
 class FsmInitlizePackage : public IStateNode {
-public:
+  public:
     void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
     void OnUpdate() override {}
@@ -26,40 +26,40 @@ public:
     // hostServerIP + "/CDN/<platform>/" + appVersion, from the boot component's settings.
     static std::string GetHostServerURL();
 
-private:
+  private:
     static Routine InitPackage(StateMachine* machine);
     StateMachine* stateMachine = nullptr;
     StepRoutine routine;
 };
 
 class FsmUpdatePackageVersion : public IStateNode {
-public:
+  public:
     void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
     void OnUpdate() override {}
     void OnExit() override {}
 
-private:
+  private:
     static Routine UpdatePackageVersion(StateMachine* machine);
     StateMachine* stateMachine = nullptr;
     StepRoutine routine;
 };
 
 class FsmUpdatePackageManifest : public IStateNode {
-public:
+  public:
     void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
     void OnUpdate() override {}
     void OnExit() override {}
 
-private:
+  private:
     static Routine UpdateMainifest(StateMachine* machine);
     StateMachine* stateMachine = nullptr;
     StepRoutine routine;
 };
 
 class FsmCreatePackageDownloader : public IStateNode {
-public:
+  public:
     static constexpr int kDownloadingMaxNum = 10;
     static constexpr int kFailedTryAgain = 3;
     static constexpr int kTimeout = 60;
@@ -69,54 +69,54 @@ public:
     void OnUpdate() override {}
     void OnExit() override {}
 
-private:
+  private:
     static Routine CreateDownloader(StateMachine* machine);
     StateMachine* stateMachine = nullptr;
     StepRoutine routine;
 };
 
 class FsmDownloadPackageFiles : public IStateNode {
-public:
+  public:
     void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
     void OnUpdate() override {}
     void OnExit() override {}
 
-private:
+  private:
     static Routine BeginDownload(StateMachine* machine);
     StateMachine* stateMachine = nullptr;
     StepRoutine routine;
 };
 
 class FsmDownloadPackageOver : public IStateNode {
-public:
+  public:
     void OnCreate(StateMachine* machine) override { _machine = machine; }
     void OnEnter() override;
     void OnUpdate() override {}
     void OnExit() override {}
 
-private:
+  private:
     StateMachine* _machine = nullptr;
 };
 
 class FsmClearPackageCache : public IStateNode {
-public:
+  public:
     void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
     void OnUpdate() override {}
     void OnExit() override {}
 
-private:
+  private:
     StateMachine* stateMachine = nullptr;
 };
 
 class FsmUpdaterDone : public IStateNode {
-public:
+  public:
     void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
     void OnUpdate() override {}
     void OnExit() override {}
 
-private:
+  private:
     StateMachine* stateMachine = nullptr;
 };

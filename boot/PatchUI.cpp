@@ -30,7 +30,8 @@ void PatchUI::OnCreate() {
     EventExtend::AddListener<E::InitlizeFail>(this, [this](auto&) {
         ++initTime;
         if (initTime < initTotalTime)
-            ShowMessageBox("初始化失败", [] { E::UserInitlize::SendEventMessage(); }, "重试");
+            ShowMessageBox(
+                "初始化失败", [] { E::UserInitlize::SendEventMessage(); }, "重试");
         else
             ShowMessageBox("初始化失败,请确定网络无异常后再重试", nullptr, "确定");
     });
@@ -40,26 +41,31 @@ void PatchUI::OnCreate() {
     EventExtend::AddListener<E::FoundUpdateFiles>(this, [this](const E::FoundUpdateFiles& m) {
         std::string msg = fmt::format("发现新版本:{0},更新文件{1}个,总大小{2}MB", m.version, m.TotalCount,
                                       Megabytes(m.TotalSizeBytes, 0.1f));
-        ShowMessageBox(msg, [] { E::BeginDownload::SendEventMessage(); }, "确定");
+        ShowMessageBox(
+            msg, [] { E::BeginDownload::SendEventMessage(); }, "确定");
     });
     EventExtend::AddListener<E::DownloadProgressUpdate>(this, [this](const E::DownloadProgressUpdate& m) {
-        SetProgress(m.TotalDownloadCount > 0
-                        ? static_cast<float>(m.CurrentDownloadCount) / static_cast<float>(m.TotalDownloadCount)
-                        : 0.0f);
+        SetProgress(m.TotalDownloadCount > 0 ? static_cast<float>(m.CurrentDownloadCount) /
+                                                   static_cast<float>(m.TotalDownloadCount)
+                                             : 0.0f);
         if (content)
-            content->SetText(fmt::format("{0}/{1}下载中...{2}MB/{3}MB", m.CurrentDownloadCount, m.TotalDownloadCount,
-                                         Megabytes(m.CurrentDownloadSizeBytes), Megabytes(m.TotalDownloadSizeBytes)));
+            content->SetText(fmt::format("{0}/{1}下载中...{2}MB/{3}MB", m.CurrentDownloadCount,
+                                         m.TotalDownloadCount, Megabytes(m.CurrentDownloadSizeBytes),
+                                         Megabytes(m.TotalDownloadSizeBytes)));
     });
     EventExtend::AddListener<E::PackageVersionUpdateFailed>(this, [this](auto&) {
-        ShowMessageBox("获取版本号失败，请检查网络", [] { E::UpdatePackageVersion::SendEventMessage(); }, "确定");
+        ShowMessageBox(
+            "获取版本号失败，请检查网络", [] { E::UpdatePackageVersion::SendEventMessage(); }, "确定");
     });
     EventExtend::AddListener<E::PatchManifestUpdateFailed>(this, [this](auto&) {
-        ShowMessageBox("更新清单失败，请检查网络", [] { E::UpdatePatchMainifest::SendEventMessage(); }, "确定");
+        ShowMessageBox(
+            "更新清单失败，请检查网络", [] { E::UpdatePatchMainifest::SendEventMessage(); }, "确定");
     });
     EventExtend::AddListener<E::WebFileDownloadFailed>(this, [this](const E::WebFileDownloadFailed& m) {
         std::string file = m.FileName;
-        ShowMessageBox("文件" + file + "下载失败，请检查网络", [file] { E::DownloadFile::SendEventMessage(file); },
-                       "确定");
+        ShowMessageBox(
+            "文件" + file + "下载失败，请检查网络", [file] { E::DownloadFile::SendEventMessage(file); },
+            "确定");
     });
     EventExtend::AddListener<E::PatchProcessDone>(this, [this](const E::PatchProcessDone& m) {
         if (m.needUpdate) {
@@ -80,7 +86,9 @@ void PatchUI::OnCreate() {
 }
 
 // The handlers point at this screen; they go with it.
-void PatchUI::OnDestroy() { EventGroup::RemoveListener(this); }
+void PatchUI::OnDestroy() {
+    EventGroup::RemoveListener(this);
+}
 
 void PatchUI::SetVersion(const std::string& version) {
     if (patchVersion) patchVersion->SetText(version);
@@ -95,11 +103,13 @@ void PatchUI::SetProgress(float value) {
     }
 }
 
-void PatchUI::ShowMessageBox(const std::string& msg, std::function<void()> action, const std::string& confirmText) {
+void PatchUI::ShowMessageBox(const std::string& msg, std::function<void()> action,
+                             const std::string& confirmText) {
     ++shownMessages_;
     if (msgContent) msgContent->SetText(msg);
     if (confirm)
-        if (Text* caption = confirm->gameObject()->GetComponentInChildren<Text>(true)) caption->SetText(confirmText);
+        if (Text* caption = confirm->gameObject()->GetComponentInChildren<Text>(true))
+            caption->SetText(confirmText);
     confirmAction = std::move(action);
     if (messageBox) messageBox->SetActive(true);
 }

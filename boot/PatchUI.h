@@ -13,7 +13,7 @@
 #include "engine/Text.h"
 
 class PatchUI : public Component {
-public:
+  public:
     Ref<Text> content;
     Ref<Text> msgContent;
     Ref<Image> slider;  // a horizontally filled image, 0..1
@@ -31,11 +31,11 @@ public:
     // Sizes as the screen shows them: megabytes with two decimals.
     static std::string Megabytes(int64_t bytes, float atLeast = 0);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnDestroy() override;
 
-private:
+  private:
     void ShowMessageBox(const std::string& msg, std::function<void()> action, const std::string& confirmText);
     void OnClickConfirm();
     void SetProgress(float value);

@@ -5,7 +5,12 @@
 
 #include "engine/FieldBinder.h"
 
-enum class PlayMode : int32_t { EditorSimulateMode = 0, OfflinePlayMode = 1, HostPlayMode = 2, WebPlayMode = 3 };
+enum class PlayMode : int32_t {
+    EditorSimulateMode = 0,
+    OfflinePlayMode = 1,
+    HostPlayMode = 2,
+    WebPlayMode = 3
+};
 
 FOODSTALL_ENUM_NAMES(PlayMode, "EditorSimulateMode", "OfflinePlayMode", "HostPlayMode", "WebPlayMode");
 

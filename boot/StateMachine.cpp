@@ -7,7 +7,9 @@ StateMachine::StateMachine(void* owner) : owner_(owner) {
     _nodes.reserve(100);
 }
 
-std::string StateMachine::NameOf(const IStateNode* node) { return TypeNames::Full(typeid(*node)); }
+std::string StateMachine::NameOf(const IStateNode* node) {
+    return TypeNames::Full(typeid(*node));
+}
 
 void StateMachine::Update() {
     if (_currentState) _currentState->OnUpdate();
@@ -52,7 +54,9 @@ void StateMachine::ChangeState(const std::string& nodeName) {
     node->OnEnter();
 }
 
-void StateMachine::SetBlackboard(const std::string& key, std::any value) { _blackboard[key] = std::move(value); }
+void StateMachine::SetBlackboard(const std::string& key, std::any value) {
+    _blackboard[key] = std::move(value);
+}
 
 std::any StateMachine::GetBlackboardValue(const std::string& key) const {
     auto it = _blackboard.find(key);

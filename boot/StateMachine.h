@@ -14,7 +14,7 @@
 class StateMachine;
 
 class IStateNode {
-public:
+  public:
     virtual ~IStateNode() = default;
     virtual void OnCreate(StateMachine* machine) = 0;
     virtual void OnEnter() = 0;
@@ -23,7 +23,7 @@ public:
 };
 
 class StateMachine {
-public:
+  public:
     explicit StateMachine(void* owner);
 
     void Update();
@@ -65,7 +65,7 @@ public:
     void* Owner() const { return owner_; }
     void SetOwner(void* owner) { owner_ = owner; }
 
-private:
+  private:
     IStateNode* TryGetNode(const std::string& nodeName) const;
     static std::string NameOf(const IStateNode* node);
 

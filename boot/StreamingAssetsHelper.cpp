@@ -15,8 +15,9 @@ std::optional<BuildinFileManifest> BuildinFileManifest::Parse(const std::string&
     for (auto& e : j["BuildinFiles"]) {
         if (!e.is_object()) return std::nullopt;
         Element el;
-        for (auto [key, field] : {std::pair{"PackageName", &el.PackageName}, std::pair{"FileName", &el.FileName},
-                                  std::pair{"FileCRC32", &el.FileCRC32}}) {
+        for (auto [key, field] :
+             {std::pair{"PackageName", &el.PackageName}, std::pair{"FileName", &el.FileName},
+              std::pair{"FileCRC32", &el.FileCRC32}}) {
             auto it = e.find(key);
             if (it == e.end() || !it->is_string()) return std::nullopt;
             *field = it->get<std::string>();

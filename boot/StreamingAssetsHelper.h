@@ -19,17 +19,18 @@ struct BuildinFileManifest {
 };
 
 class StreamingAssetsHelper {
-public:
+  public:
     struct PackageQuery {
         std::unordered_map<std::string, BuildinFileManifest::Element> Elements;
     };
 
     static void Init();
-    static bool FileExists(const std::string& packageName, const std::string& fileName, const std::string& fileCRC);
+    static bool FileExists(const std::string& packageName, const std::string& fileName,
+                           const std::string& fileCRC);
     // Forgets the lookup, so that the next query reads the list again (tests).
     static void Reset();
 
-private:
+  private:
     static inline bool _isInit = false;
     static std::unordered_map<std::string, PackageQuery>& _packages();
 };

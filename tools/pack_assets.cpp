@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pack_assets: %s\n", r.error.c_str());
         return 1;
     }
-    std::printf("pack_assets: %s version %s, %zu bundles (%d rewritten), %.2f MB\n", r.manifest.packageName.c_str(),
-                r.manifest.version.c_str(), r.manifest.bundles.size(), r.bundlesWritten,
-                static_cast<double>(r.manifest.TotalSize()) / 1048576.0);
+    std::printf("pack_assets: %s version %s, %zu bundles (%d rewritten), %.2f MB\n",
+                r.manifest.packageName.c_str(), r.manifest.version.c_str(), r.manifest.bundles.size(),
+                r.bundlesWritten, static_cast<double>(r.manifest.TotalSize()) / 1048576.0);
     return 0;
 }

@@ -73,7 +73,8 @@ std::unique_ptr<AssetBundle> AssetBundle::Parse(std::vector<uint8_t> bytes, std:
     return bundle;
 }
 
-std::unique_ptr<AssetBundle> AssetBundle::Load(ByteStream& stream, std::size_t readBufferSize, std::string& error) {
+std::unique_ptr<AssetBundle> AssetBundle::Load(ByteStream& stream, std::size_t readBufferSize,
+                                               std::string& error) {
     if (readBufferSize == 0) readBufferSize = 1024;
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> buf(readBufferSize);
@@ -89,7 +90,8 @@ std::unique_ptr<AssetBundle> AssetBundle::Load(ByteStream& stream, std::size_t r
     return Parse(std::move(bytes), error);
 }
 
-std::vector<uint8_t> AssetBundle::Build(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+std::vector<uint8_t> AssetBundle::Build(
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
     std::vector<uint8_t> out(kMagic, kMagic + 8);
     PutLe(out, kFormat, 4);
     PutLe(out, files.size(), 4);

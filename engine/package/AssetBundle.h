@@ -14,7 +14,7 @@
 
 // A source of plain bundle bytes (a file read through the game's unscrambling stream).
 class ByteStream {
-public:
+  public:
     virtual ~ByteStream() = default;
     // Reads up to count bytes into buffer + offset; the number read, 0 at the end or on failure.
     virtual std::size_t Read(uint8_t* buffer, std::size_t offset, std::size_t count) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class AssetBundle {
-public:
+  public:
     struct Entry {
         std::string path;
         AssetKind kind = AssetKind::Text;
@@ -35,7 +35,8 @@ public:
     // path could leave the content folder.
     static std::unique_ptr<AssetBundle> Parse(std::vector<uint8_t> bytes, std::string& error);
     // Reads the stream to its end in pieces of readBufferSize bytes, then parses.
-    static std::unique_ptr<AssetBundle> Load(ByteStream& stream, std::size_t readBufferSize, std::string& error);
+    static std::unique_ptr<AssetBundle> Load(ByteStream& stream, std::size_t readBufferSize,
+                                             std::string& error);
     // The plain bytes of a bundle of these files (path, bytes), for the packing tool and tests.
     static std::vector<uint8_t> Build(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files);
 
@@ -43,7 +44,7 @@ public:
     const Entry* Find(AssetKind kind, const std::string& name) const;
     std::optional<std::vector<uint8_t>> Read(AssetKind kind, const std::string& name) const;
 
-private:
+  private:
     AssetBundle() = default;
     std::vector<uint8_t> bytes_;
     std::vector<Entry> entries_;

@@ -30,7 +30,9 @@ Sha256Stream::Sha256Stream() : state_(std::make_unique<State>()) {
     EVP_DigestInit_ex(state_->ctx, EVP_sha256(), nullptr);
 }
 
-Sha256Stream::~Sha256Stream() { EVP_MD_CTX_free(state_->ctx); }
+Sha256Stream::~Sha256Stream() {
+    EVP_MD_CTX_free(state_->ctx);
+}
 
 void Sha256Stream::Add(const void* data, std::size_t size) {
     if (size > 0) EVP_DigestUpdate(state_->ctx, data, size);

@@ -18,7 +18,7 @@ std::optional<std::string> Sha256OfFile(const std::filesystem::path& path);
 
 // A digest fed in pieces (downloads hash their bytes as they arrive).
 class Sha256Stream {
-public:
+  public:
     Sha256Stream();
     ~Sha256Stream();
     Sha256Stream(const Sha256Stream&) = delete;
@@ -27,7 +27,7 @@ public:
     // Ends the digest; the stream starts over afterwards.
     std::string Finish();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -27,7 +27,7 @@ std::string Trim(const std::string& s) {
 
 // An operation whose work is a function run on each update until it reports the end.
 class StepOperation : public PackageOperation {
-public:
+  public:
     std::function<void(StepOperation&)> step;
     void Done(bool ok, std::string error = {}) {
         if (ok)
@@ -36,7 +36,7 @@ public:
             Fail(std::move(error));
     }
 
-protected:
+  protected:
     void OnUpdate() override {
         if (step) step(*this);
     }
@@ -44,7 +44,7 @@ protected:
 
 // Fetches a small text from the main address, then from the fallback one.
 class TextFetch {
-public:
+  public:
     TextFetch(std::vector<std::string> urls, int timeout, uint64_t maxBytes)
         : urls_(std::move(urls)), timeout_(timeout), maxBytes_(maxBytes) {}
     // False while running; then ok tells whether body holds the answer, else error why not.
@@ -71,7 +71,7 @@ public:
         if (transfer_) HttpClient::Instance().Abort(transfer_);
     }
 
-private:
+  private:
     std::vector<std::string> urls_;
     int timeout_;
     uint64_t maxBytes_;
@@ -81,7 +81,7 @@ private:
 };
 
 class VersionFetch : public VersionRequest {
-public:
+  public:
     std::function<void(VersionFetch&)> step;
     void Done(std::string version) {
         version_ = std::move(version);
@@ -90,13 +90,14 @@ public:
     void Failed(std::string error) { Fail(std::move(error)); }
     std::unique_ptr<TextFetch> fetch;
 
-protected:
+  protected:
     void OnUpdate() override {
         if (step) step(*this);
     }
 };
 
-std::vector<std::string> Addresses(IContentServer& server, const std::string& file, const std::string& query) {
+std::vector<std::string> Addresses(IContentServer& server, const std::string& file,
+                                   const std::string& query) {
     std::string main = server.GetRemoteMainURL(file) + query;
     std::string fallback = server.GetRemoteFallbackURL(file) + query;
     if (fallback == main) return {main};
@@ -108,12 +109,19 @@ std::vector<std::string> Addresses(IContentServer& server, const std::string& fi
 ContentPackage::ContentPackage(std::string name) : name_(std::move(name)) {}
 ContentPackage::~ContentPackage() = default;
 
-fs::path ContentPackage::BuiltinFolder() const { return Packages::BuiltinRoot() / "packages" / name_; }
-fs::path ContentPackage::CacheFolder() const { return Packages::CacheRoot() / name_; }
+fs::path ContentPackage::BuiltinFolder() const {
+    return Packages::BuiltinRoot() / "packages" / name_;
+}
+fs::path ContentPackage::CacheFolder() const {
+    return Packages::CacheRoot() / name_;
+}
 
-std::string ContentPackage::GetPackageVersion() const { return active_ ? active_->version : std::string(); }
+std::string ContentPackage::GetPackageVersion() const {
+    return active_ ? active_->version : std::string();
+}
 
-std::optional<PackageManifest> ContentPackage::ReadManifestFile(const fs::path& file, const std::string& version,
+std::optional<PackageManifest> ContentPackage::ReadManifestFile(const fs::path& file,
+                                                                const std::string& version,
                                                                 std::string& error) const {
     auto text = PackageFiles::ReadText(file);
     if (!text) {
@@ -181,7 +189,8 @@ std::shared_ptr<PackageOperation> ContentPackage::InitializeAsync(PackageSetup s
         }
         if (!setup_.server) return self.Done(false, "host mode needs a content server");
         // The remembered download, if every file it needs is still at hand.
-        if (auto remembered = PackageFiles::ReadText(CacheFolder() / PackageManifest::VersionFileName(name_))) {
+        if (auto remembered =
+                PackageFiles::ReadText(CacheFolder() / PackageManifest::VersionFileName(name_))) {
             std::string v = Trim(*remembered);
             std::string cacheError;
             std::optional<PackageManifest> m;
@@ -224,7 +233,8 @@ std::shared_ptr<PackageOperation> ContentPackage::InitializeAsync(PackageSetup s
     return op;
 }
 
-std::shared_ptr<VersionRequest> ContentPackage::RequestPackageVersionAsync(bool appendTimeTicks, int timeoutSeconds) {
+std::shared_ptr<VersionRequest> ContentPackage::RequestPackageVersionAsync(bool appendTimeTicks,
+                                                                           int timeoutSeconds) {
     auto op = std::make_shared<VersionFetch>();
     op->step = [this, appendTimeTicks, timeoutSeconds](VersionFetch& self) {
         if (!initialized_) return self.Failed("package " + name_ + " is not initialised");
@@ -251,7 +261,8 @@ std::shared_ptr<VersionRequest> ContentPackage::RequestPackageVersionAsync(bool 
         self.fetch.reset();
         if (!ok) return self.Failed("version request failed: " + error);
         std::string v = Trim(body);
-        if (!PackageManifest::IsValidVersion(v)) return self.Failed("the server's version answer is malformed");
+        if (!PackageManifest::IsValidVersion(v))
+            return self.Failed("the server's version answer is malformed");
         self.Done(v);
     };
     OperationRunner::Start(op);
@@ -259,24 +270,27 @@ std::shared_ptr<VersionRequest> ContentPackage::RequestPackageVersionAsync(bool 
 }
 
 std::shared_ptr<PackageOperation> ContentPackage::UpdatePackageManifestAsync(const std::string& version,
-                                                                             bool autoSaveVersion, int timeoutSeconds) {
+                                                                             bool autoSaveVersion,
+                                                                             int timeoutSeconds) {
     auto op = std::make_shared<StepOperation>();
     auto fetch = std::make_shared<std::unique_ptr<TextFetch>>();
     op->step = [this, version, autoSaveVersion, timeoutSeconds, fetch](StepOperation& self) {
         if (!initialized_) return self.Done(false, "package " + name_ + " is not initialised");
-        if (!PackageManifest::IsValidVersion(version)) return self.Done(false, "bad version '" + version + "'");
+        if (!PackageManifest::IsValidVersion(version))
+            return self.Done(false, "bad version '" + version + "'");
         auto remember = [&] {
             if (!autoSaveVersion || setup_.mode == PackageMode::Offline) return;
             std::string error;
-            if (!PackageFiles::WriteAtomically(CacheFolder() / PackageManifest::VersionFileName(name_), version + "\n",
-                                               error))
+            if (!PackageFiles::WriteAtomically(CacheFolder() / PackageManifest::VersionFileName(name_),
+                                               version + "\n", error))
                 Log::Warning("Package {0}: the version is not remembered: {1}", name_, error);
         };
         if (active_ && active_->version == version) {
             remember();
             return self.Done(true);
         }
-        if (setup_.mode == PackageMode::Offline) return self.Done(false, "version " + version + " is not built in");
+        if (setup_.mode == PackageMode::Offline)
+            return self.Done(false, "version " + version + " is not built in");
         fs::path cached = CacheFolder() / PackageManifest::FileName(name_, version);
         std::error_code ec;
         if (!*fetch && fs::exists(cached, ec)) {
@@ -312,7 +326,7 @@ std::shared_ptr<PackageOperation> ContentPackage::UpdatePackageManifestAsync(con
 }
 
 std::shared_ptr<PackageDownloader> ContentPackage::CreateResourceDownloader(int maxConcurrent, int retries,
-                                                                          int timeoutSeconds) {
+                                                                            int timeoutSeconds) {
     std::vector<BundleRecord> missing;
     if (initialized_ && active_ && setup_.mode == PackageMode::Host) {
         for (auto& b : active_->bundles) {
@@ -321,8 +335,8 @@ std::shared_ptr<PackageDownloader> ContentPackage::CreateResourceDownloader(int 
             missing.push_back(b);
         }
     }
-    return std::make_shared<PackageDownloader>(std::move(missing), CacheBundleFolder(), setup_.server, maxConcurrent,
-                                               retries, timeoutSeconds);
+    return std::make_shared<PackageDownloader>(std::move(missing), CacheBundleFolder(), setup_.server,
+                                               maxConcurrent, retries, timeoutSeconds);
 }
 
 std::shared_ptr<PackageOperation> ContentPackage::ClearUnusedCacheFilesAsync() {
@@ -342,7 +356,8 @@ std::shared_ptr<PackageOperation> ContentPackage::ClearUnusedCacheFilesAsync() {
         std::string activeManifest = active_ ? PackageManifest::FileName(name_, active_->version) : "";
         for (auto& e : fs::directory_iterator(CacheFolder(), ec)) {
             std::string file = e.path().filename().string();
-            if (e.is_directory() || file == activeManifest || file == PackageManifest::VersionFileName(name_)) continue;
+            if (e.is_directory() || file == activeManifest || file == PackageManifest::VersionFileName(name_))
+                continue;
             std::error_code rm;
             if (fs::remove(e.path(), rm)) ++removed;
         }

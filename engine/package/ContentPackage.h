@@ -21,15 +21,15 @@
 
 // The answer to a version request.
 class VersionRequest : public PackageOperation {
-public:
+  public:
     const std::string& PackageVersion() const { return version_; }
 
-protected:
+  protected:
     std::string version_;
 };
 
 class ContentPackage {
-public:
+  public:
     explicit ContentPackage(std::string name);
     ~ContentPackage();
     ContentPackage(const ContentPackage&) = delete;
@@ -46,13 +46,16 @@ public:
     std::string GetPackageVersion() const;
     // The newest version on the server (offline: the built-in one). A time stamp in the request
     // keeps caches on the way from answering.
-    std::shared_ptr<VersionRequest> RequestPackageVersionAsync(bool appendTimeTicks = true, int timeoutSeconds = 60);
+    std::shared_ptr<VersionRequest> RequestPackageVersionAsync(bool appendTimeTicks = true,
+                                                               int timeoutSeconds = 60);
     // Puts that version's manifest in use (from the cache or the server); with autoSaveVersion
     // the version is remembered for the next start. On failure the old manifest stays.
-    std::shared_ptr<PackageOperation> UpdatePackageManifestAsync(const std::string& version, bool autoSaveVersion = true,
+    std::shared_ptr<PackageOperation> UpdatePackageManifestAsync(const std::string& version,
+                                                                 bool autoSaveVersion = true,
                                                                  int timeoutSeconds = 60);
     // A downloader of every file of the manifest in use that is neither cached intact nor built in.
-    std::shared_ptr<PackageDownloader> CreateResourceDownloader(int maxConcurrent, int retries, int timeoutSeconds);
+    std::shared_ptr<PackageDownloader> CreateResourceDownloader(int maxConcurrent, int retries,
+                                                                int timeoutSeconds);
     // Removes cached files the manifest in use does not name (older bundles and manifests,
     // leftovers of broken downloads).
     std::shared_ptr<PackageOperation> ClearUnusedCacheFilesAsync();
@@ -69,10 +72,10 @@ public:
     std::filesystem::path CacheFolder() const;
     std::filesystem::path CacheBundleFolder() const { return CacheFolder() / "bundles"; }
 
-private:
+  private:
     void Activate(PackageManifest manifest);
-    std::optional<PackageManifest> ReadManifestFile(const std::filesystem::path& file, const std::string& version,
-                                                    std::string& error) const;
+    std::optional<PackageManifest> ReadManifestFile(const std::filesystem::path& file,
+                                                    const std::string& version, std::string& error) const;
     bool IsCachedIntact(const BundleRecord& r) const;
     const AssetBundle* Bundle(std::size_t index);
     std::unique_ptr<AssetBundle> OpenBundle(const BundleRecord& r, const std::filesystem::path& path,

@@ -21,12 +21,15 @@ PackageDownloader::PackageDownloader(std::vector<BundleRecord> files, fs::path c
     for (auto& f : files_) totalBytes_ += static_cast<int64_t>(f.size);
 }
 
-PackageDownloader::~PackageDownloader() { StopAll(); }
+PackageDownloader::~PackageDownloader() {
+    StopAll();
+}
 
 int64_t PackageDownloader::CurrentDownloadBytes() const {
     int64_t n = doneBytes_;
     for (auto& j : running_)
-        if (j.transfer) n += static_cast<int64_t>(std::min<uint64_t>(j.transfer->received, files_[j.file].size));
+        if (j.transfer)
+            n += static_cast<int64_t>(std::min<uint64_t>(j.transfer->received, files_[j.file].size));
     return n;
 }
 

@@ -17,12 +17,14 @@ struct HttpTransfer;
 class IContentServer;
 
 class PackageDownloader : public PackageOperation {
-public:
+  public:
     using ErrorCallback = std::function<void(const std::string& fileName, const std::string& error)>;
-    using ProgressCallback = std::function<void(int totalCount, int currentCount, int64_t totalBytes, int64_t currentBytes)>;
+    using ProgressCallback =
+        std::function<void(int totalCount, int currentCount, int64_t totalBytes, int64_t currentBytes)>;
 
     PackageDownloader(std::vector<BundleRecord> files, std::filesystem::path cacheFolder,
-                      std::shared_ptr<IContentServer> server, int maxConcurrent, int retries, int timeoutSeconds);
+                      std::shared_ptr<IContentServer> server, int maxConcurrent, int retries,
+                      int timeoutSeconds);
     ~PackageDownloader() override;
 
     int TotalDownloadCount() const { return static_cast<int>(files_.size()); }
@@ -37,12 +39,12 @@ public:
     // is in the cache or one file has failed for good. Nothing to download succeeds at once.
     void BeginDownload();
 
-protected:
+  protected:
     void OnStart() override {}
     void OnUpdate() override;
     void OnAbort() override;
 
-private:
+  private:
     struct Job {
         std::size_t file = 0;
         int attemptsLeft = 0;

@@ -21,7 +21,8 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& path);
 std::optional<std::string> ReadText(const std::filesystem::path& path);
 // Writes through "<path>.tmp" and renames it over path; false with the reason in error (a full
 // disk, a folder that cannot be made) and nothing left behind.
-bool WriteAtomically(const std::filesystem::path& path, const void* data, std::size_t size, std::string& error);
+bool WriteAtomically(const std::filesystem::path& path, const void* data, std::size_t size,
+                     std::string& error);
 inline bool WriteAtomically(const std::filesystem::path& path, std::string_view text, std::string& error) {
     return WriteAtomically(path, text.data(), text.size(), error);
 }

@@ -9,10 +9,10 @@
 #include <vector>
 
 struct BundleRecord {
-    std::string fileName;  // a plain file name (PackageFiles::IsSafeFileName)
-    uint64_t size = 0;     // bytes of the stored (scrambled) file
-    std::string sha256;    // of the stored file
-    std::string crc32;     // of the stored file, as the built-in file list writes it
+    std::string fileName;             // a plain file name (PackageFiles::IsSafeFileName)
+    uint64_t size = 0;                // bytes of the stored (scrambled) file
+    std::string sha256;               // of the stored file
+    std::string crc32;                // of the stored file, as the built-in file list writes it
     std::vector<std::string> assets;  // paths relative to the content root
 };
 

@@ -89,7 +89,9 @@ void OperationRunner::Adopt(std::shared_ptr<PackageOperation> op) {
     if (std::find(ops.begin(), ops.end(), op) == ops.end()) ops.push_back(std::move(op));
 }
 
-void OperationRunner::Clear() { runner().ops.clear(); }
+void OperationRunner::Clear() {
+    runner().ops.clear();
+}
 
 void OperationRunner::Tick() {
     HttpClient::Instance().Update();

@@ -10,19 +10,21 @@
 enum class OperationStatus { None, Processing, Succeeded, Failed };
 
 class PackageOperation : public std::enable_shared_from_this<PackageOperation> {
-public:
+  public:
     virtual ~PackageOperation() = default;
 
     OperationStatus Status() const { return status_; }
     const std::string& Error() const { return error_; }
-    bool IsDone() const { return status_ == OperationStatus::Succeeded || status_ == OperationStatus::Failed; }
+    bool IsDone() const {
+        return status_ == OperationStatus::Succeeded || status_ == OperationStatus::Failed;
+    }
     bool Succeeded() const { return status_ == OperationStatus::Succeeded; }
     // Called once when the operation ends (at once if it already has).
     void OnCompleted(std::function<void(PackageOperation&)> done);
     // Stops a processing operation; it fails with "aborted".
     void Abort();
 
-protected:
+  protected:
     virtual void OnStart() {}
     virtual void OnUpdate() {}
     virtual void OnAbort() {}
@@ -32,7 +34,7 @@ protected:
     // Runs a finished operation again (a download restarted after a failure).
     void Reopen();
 
-private:
+  private:
     friend class OperationRunner;
     void Start();
     void Update();
@@ -44,7 +46,7 @@ private:
 // Drives the operations of the running engine once per frame (and the HTTP transfers before
 // them). Operations started without an engine only run their start hook.
 class OperationRunner {
-public:
+  public:
     static void Start(std::shared_ptr<PackageOperation> op);
     // Updates a reopened operation again each frame.
     static void Adopt(std::shared_ptr<PackageOperation> op);

@@ -17,13 +17,13 @@ struct BundleFileInfo {
 
 // A bundle being loaded on a later frame.
 class BundleLoadRequest : public PackageOperation {
-public:
+  public:
     std::unique_ptr<AssetBundle> bundle;
     std::unique_ptr<ByteStream> stream;  // closed when the request is dropped
 };
 
 class IBundleDecryption {
-public:
+  public:
     virtual ~IBundleDecryption() = default;
     // The bundle read from the file, or null (error says why). The stream it was read from is
     // handed back in managedStream for the package manager to close.
@@ -35,14 +35,15 @@ public:
 };
 
 class IBuiltinFileQuery {
-public:
+  public:
     virtual ~IBuiltinFileQuery() = default;
     // True when the application ships this file, so it need not be downloaded.
-    virtual bool Query(const std::string& packageName, const std::string& fileName, const std::string& fileCrc) = 0;
+    virtual bool Query(const std::string& packageName, const std::string& fileName,
+                       const std::string& fileCrc) = 0;
 };
 
 class IContentServer {
-public:
+  public:
     virtual ~IContentServer() = default;
     virtual std::string GetRemoteMainURL(const std::string& fileName) = 0;
     virtual std::string GetRemoteFallbackURL(const std::string& fileName) = 0;

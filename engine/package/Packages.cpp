@@ -30,10 +30,10 @@ State& state() {
 
 // Loads a bundle on the next update.
 class DeferredBundleLoad : public BundleLoadRequest {
-public:
+  public:
     DeferredBundleLoad(IBundleDecryption& d, BundleFileInfo info) : decryption_(d), info_(std::move(info)) {}
 
-protected:
+  protected:
     void OnUpdate() override {
         std::string error;
         bundle = decryption_.LoadBundle(info_, stream, error);
@@ -43,7 +43,7 @@ protected:
             Fail(error);
     }
 
-private:
+  private:
     IBundleDecryption& decryption_;
     BundleFileInfo info_;
 };
@@ -58,8 +58,12 @@ std::shared_ptr<BundleLoadRequest> IBundleDecryption::LoadBundleAsync(const Bund
 
 namespace Packages {
 
-void Initialize() { state().initialized = true; }
-bool IsInitialized() { return state().initialized; }
+void Initialize() {
+    state().initialized = true;
+}
+bool IsInitialized() {
+    return state().initialized;
+}
 
 void Destroy() {
     OperationRunner::Clear();
@@ -87,9 +91,13 @@ void SetDefaultPackage(ContentPackage* package) {
             std::make_unique<FolderAssetProvider>(BuiltinRoot() / "resources")));
 }
 
-ContentPackage* DefaultPackage() { return state().defaultPackage; }
+ContentPackage* DefaultPackage() {
+    return state().defaultPackage;
+}
 
-void StartOperation(std::shared_ptr<PackageOperation> op) { OperationRunner::Start(std::move(op)); }
+void StartOperation(std::shared_ptr<PackageOperation> op) {
+    OperationRunner::Start(std::move(op));
+}
 
 fs::path BuiltinRoot() {
     State& s = state();
@@ -105,16 +113,22 @@ fs::path BuiltinRoot() {
     return FOODSTALL_CONTENT_DIR;
 }
 
-void SetBuiltinRoot(const fs::path& root) { state().builtinRoot = root; }
+void SetBuiltinRoot(const fs::path& root) {
+    state().builtinRoot = root;
+}
 
 fs::path CacheRoot() {
     State& s = state();
     return s.cacheRoot.empty() ? Platform::DataDirectory() / "packages" : s.cacheRoot;
 }
 
-void SetCacheRoot(const fs::path& root) { state().cacheRoot = root; }
+void SetCacheRoot(const fs::path& root) {
+    state().cacheRoot = root;
+}
 
-bool LoadSceneSync(const std::string& name) { return Scenes::Load(name); }
+bool LoadSceneSync(const std::string& name) {
+    return Scenes::Load(name);
+}
 
 bool LoadSceneAsync(const std::string& name, std::function<void(bool)> done) {
     return Scenes::LoadAsync(name, std::move(done));

@@ -60,12 +60,12 @@ bool LoadSceneAsync(const std::string& name, std::function<void(bool)> done);
 
 // The asset source of a running game: the default package first, then the built-in resources.
 class PackageAssetProvider : public IAssetProvider {
-public:
+  public:
     explicit PackageAssetProvider(std::unique_ptr<IAssetProvider> resources);
     std::optional<std::vector<uint8_t>> Read(AssetKind kind, const std::string& name) override;
     bool Exists(AssetKind kind, const std::string& name) override;
     std::vector<std::string> Names(AssetKind kind) override;
 
-private:
+  private:
     std::unique_ptr<IAssetProvider> resources_;
 };

@@ -38,22 +38,23 @@ namespace fs = std::filesystem;
 // What the server answers for one file instead of the file.
 struct Lie {
     int status = 200;
-    std::string body;             // used when status is not 200 or replace is set
-    bool replace = false;         // send body instead of the file
-    int truncateTo = -1;          // send only the first bytes of the file
-    bool flipByte = false;        // send the file with one byte changed
-    bool hang = false;            // never answer (until the server stops)
-    int times = -1;               // how many requests lie (-1: all)
+    std::string body;       // used when status is not 200 or replace is set
+    bool replace = false;   // send body instead of the file
+    int truncateTo = -1;    // send only the first bytes of the file
+    bool flipByte = false;  // send the file with one byte changed
+    bool hang = false;      // never answer (until the server stops)
+    int times = -1;         // how many requests lie (-1: all)
 };
 
 class ContentServer {
-public:
+  public:
     explicit ContentServer(fs::path root) : root_(std::move(root)) {
         server_.set_keep_alive_max_count(1);  // no connection lingers when the server stops
         server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 500 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ~ContentServer() {
         stopping_ = true;
@@ -81,7 +82,7 @@ public:
         return n;
     }
 
-private:
+  private:
     void Serve(const httplib::Request& req, httplib::Response& res) {
         std::string path = req.path;  // "/CDN/PC/1.0/file"
         std::string file = fs::path(path).filename().string();
@@ -142,7 +143,7 @@ inline void WriteFile(const fs::path& p, const std::string& text) {
 }
 
 class BootTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr const char* kAppVersion = "1.0";
 
     void SetUp() override {
@@ -214,12 +215,11 @@ protected:
 
 // Plays the update screen's part: records what reaches the screen, in order.
 class ScreenRecorder {
-public:
+  public:
     ScreenRecorder() {
         using E = EventDefine;
-        EventExtend::AddListener<E::PatchStateChange>(this, [this](const E::PatchStateChange& m) {
-            lines.push_back("PatchStateChange " + m.tips);
-        });
+        EventExtend::AddListener<E::PatchStateChange>(
+            this, [this](const E::PatchStateChange& m) { lines.push_back("PatchStateChange " + m.tips); });
         EventExtend::AddListener<E::InitlizeFail>(this, [this](auto&) { lines.push_back("InitlizeFail"); });
         EventExtend::AddListener<E::PackageVersionUpdateFailed>(
             this, [this](auto&) { lines.push_back("PackageVersionUpdateFailed"); });
@@ -243,7 +243,9 @@ public:
         });
     }
     ~ScreenRecorder() { EventGroup::RemoveListener(this); }
-    bool Saw(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    bool Saw(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
     // Lines other than the status texts.
     std::vector<std::string> Events() const {
         std::vector<std::string> out;

@@ -14,7 +14,7 @@
 namespace {
 
 class ConsoleModelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Platform::SetClock(std::make_unique<FixedClock>(LocalDateTime{2024, 5, 1, 9, 5, 7}));
         console = GameObject::Create("Console")->AddComponent<ConsoleToScreen>();
@@ -55,8 +55,10 @@ TEST_F(ConsoleModelTest, FontSizeFollowsTheScreenWithinItsLimits) {
     struct Case {
         int w, h, base;
         int expected;
-    } cases[] = {{1080, 1920, 14, 14}, {540, 960, 14, 10}, {2160, 3840, 14, 28}, {1080, 1920, 80, 50}, {4320, 7680, 50, 60},
-};
+    } cases[] = {
+        {1080, 1920, 14, 14}, {540, 960, 14, 10},   {2160, 3840, 14, 28},
+        {1080, 1920, 80, 50}, {4320, 7680, 50, 60},
+    };
     for (auto& c : cases) {
         console->SetFontSize(c.base);
         console->InitStyles(c.w, c.h);

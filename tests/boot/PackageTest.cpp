@@ -41,8 +41,9 @@ TEST_F(PackageTest, AScrambledFileReadsBackInChunksOfAnySize) {
 }
 
 TEST_F(PackageTest, TheBuiltInQueryAnswersByNameAndByChecksumWhenAsked) {
-    WriteFile(tmp.path() / "builtin/resources/text/BuildinFileManifest.json",
-              R"({"BuildinFiles":[{"PackageName":"DefaultPackage","FileName":"a.bundle","FileCRC32":"1234abcd"}]})");
+    WriteFile(
+        tmp.path() / "builtin/resources/text/BuildinFileManifest.json",
+        R"({"BuildinFiles":[{"PackageName":"DefaultPackage","FileName":"a.bundle","FileCRC32":"1234abcd"}]})");
     GameQueryServices query;
     struct Case {
         const char* package;
@@ -51,13 +52,17 @@ TEST_F(PackageTest, TheBuiltInQueryAnswersByNameAndByChecksumWhenAsked) {
         bool compare;
         bool expected;
     } cases[] = {
-        {"DefaultPackage", "a.bundle", "1234abcd", false, true}, {"DefaultPackage", "a.bundle", "ffffffff", false, true},
-        {"DefaultPackage", "a.bundle", "ffffffff", true, false}, {"DefaultPackage", "a.bundle", "1234abcd", true, true},
-        {"DefaultPackage", "b.bundle", "1234abcd", false, false}, {"OtherPackage", "a.bundle", "1234abcd", false, false},
+        {"DefaultPackage", "a.bundle", "1234abcd", false, true},
+        {"DefaultPackage", "a.bundle", "ffffffff", false, true},
+        {"DefaultPackage", "a.bundle", "ffffffff", true, false},
+        {"DefaultPackage", "a.bundle", "1234abcd", true, true},
+        {"DefaultPackage", "b.bundle", "1234abcd", false, false},
+        {"OtherPackage", "a.bundle", "1234abcd", false, false},
     };
     for (auto& c : cases) {
         GameQueryServices::CompareFileCRC = c.compare;
-        EXPECT_EQ(query.Query(c.package, c.file, c.crc), c.expected) << c.package << " " << c.file << " " << c.crc;
+        EXPECT_EQ(query.Query(c.package, c.file, c.crc), c.expected)
+            << c.package << " " << c.file << " " << c.crc;
     }
     GameQueryServices::CompareFileCRC = false;
 
@@ -71,7 +76,8 @@ TEST_F(PackageTest, TheBuiltInQueryAnswersByNameAndByChecksumWhenAsked) {
 }
 
 TEST_F(PackageTest, BundleEntriesAndManifestNamesNeverLeaveTheirFolder) {
-    for (const char* bad : {"../x.txt", "/etc/passwd", "text/../../x", "text//x", "text/./x", "text\\x", ""}) {
+    for (const char* bad :
+         {"../x.txt", "/etc/passwd", "text/../../x", "text//x", "text/./x", "text\\x", ""}) {
         std::string error;
         auto bytes = AssetBundle::Build({{bad, {1, 2, 3}}});
         EXPECT_EQ(AssetBundle::Parse(bytes, error), nullptr) << bad;
@@ -85,17 +91,21 @@ TEST_F(PackageTest, BundleEntriesAndManifestNamesNeverLeaveTheirFolder) {
     EXPECT_EQ(AssetBundle::Parse(cut, error), nullptr);
     EXPECT_EQ(error, "bundle cut short");
 
-    for (const char* name : {"..", ".hidden", "a/b", "a\\b", "x y"}) EXPECT_FALSE(PackageFiles::IsSafeFileName(name)) << name;
+    for (const char* name : {"..", ".hidden", "a/b", "a\\b", "x y"})
+        EXPECT_FALSE(PackageFiles::IsSafeFileName(name)) << name;
     const std::string hash(64, 'a');
     auto manifest = [&](const std::string& bundle) {
         return R"({"package":"P","version":"1","bundles":[)" + bundle + "]}";
     };
-    EXPECT_TRUE(PackageManifest::Parse(
-        manifest(R"({"name":"a.bundle","size":3,"sha256":")" + hash + R"(","crc32":"0","assets":["text/a.txt"]})"), error));
+    EXPECT_TRUE(PackageManifest::Parse(manifest(R"({"name":"a.bundle","size":3,"sha256":")" + hash +
+                                                R"(","crc32":"0","assets":["text/a.txt"]})"),
+                                       error));
+    EXPECT_FALSE(PackageManifest::Parse(manifest(R"({"name":"a.bundle","size":3,"sha256":")" + hash +
+                                                 R"(","crc32":"0","assets":["../a.txt"]})"),
+                                        error));
     EXPECT_FALSE(PackageManifest::Parse(
-        manifest(R"({"name":"a.bundle","size":3,"sha256":")" + hash + R"(","crc32":"0","assets":["../a.txt"]})"), error));
-    EXPECT_FALSE(PackageManifest::Parse(
-        manifest(R"({"name":"a.bundle","size":-3,"sha256":")" + hash + R"(","crc32":"0","assets":[]})"), error));
+        manifest(R"({"name":"a.bundle","size":-3,"sha256":")" + hash + R"(","crc32":"0","assets":[]})"),
+        error));
     EXPECT_FALSE(PackageManifest::Parse(
         manifest(R"({"name":"a.bundle","size":3,"sha256":"nothex","crc32":"0","assets":[]})"), error));
 }
@@ -119,7 +129,8 @@ TEST_F(PackageTest, ThePackersOutputReadsBackAsTheOriginalAssets) {
     EXPECT_EQ(again.bundlesWritten, 0);
     for (auto& b : first.manifest.bundles) {
         EXPECT_TRUE(fs::exists(tmp.path() / "www/CDN/PC/1.0" / b.fileName));
-        auto stored = PackageFiles::ReadFile(tmp.path() / "builtin/packages/DefaultPackage" / b.fileName).value();
+        auto stored =
+            PackageFiles::ReadFile(tmp.path() / "builtin/packages/DefaultPackage" / b.fileName).value();
         EXPECT_EQ(stored.size(), b.size);
         EXPECT_EQ(ContentHash::Sha256(stored.data(), stored.size()), b.sha256);
         EXPECT_EQ(ContentHash::Crc32(stored.data(), stored.size()), b.crc32);
@@ -158,14 +169,17 @@ TEST_F(PackageTest, ADownloadThatStallsTimesOutAndOneThatCannotBeWrittenFails) {
     Pack(MakeAssets("v2", "hello two"), false, true, "v2");
     ContentServer server(ServerRoot());
     auto manifest = PackageManifest::Parse(
-        PackageFiles::ReadText(ServerRoot() / "CDN/PC/1.0/DefaultPackage_v2.json").value(), *std::make_unique<std::string>());
+        PackageFiles::ReadText(ServerRoot() / "CDN/PC/1.0/DefaultPackage_v2.json").value(),
+        *std::make_unique<std::string>());
     ASSERT_TRUE(manifest);
-    auto remote = std::make_shared<RemoteServices>(server.url() + "/CDN/PC/1.0", server.url() + "/CDN/PC/1.0");
+    auto remote =
+        std::make_shared<RemoteServices>(server.url() + "/CDN/PC/1.0", server.url() + "/CDN/PC/1.0");
 
     server.SetLie(manifest->bundles[0].fileName, Lie{200, "", false, -1, false, true});
     std::vector<std::string> errors;
     auto stalled = std::make_shared<PackageDownloader>(manifest->bundles, CacheBundles(), remote, 10, 0, 1);
-    stalled->SetErrorCallback([&](const std::string& f, const std::string& e) { errors.push_back(f + ": " + e); });
+    stalled->SetErrorCallback(
+        [&](const std::string& f, const std::string& e) { errors.push_back(f + ": " + e); });
     stalled->BeginDownload();
     ASSERT_TRUE(RunUntil([&] { return stalled->IsDone(); }));
     EXPECT_EQ(stalled->Status(), OperationStatus::Failed);
@@ -182,7 +196,8 @@ TEST_F(PackageTest, ADownloadThatStallsTimesOutAndOneThatCannotBeWrittenFails) {
 
     // A cache folder that cannot be made (a file is in the way) fails with the reason.
     WriteFile(tmp.path() / "blocked", "a file, not a folder");
-    auto blocked = std::make_shared<PackageDownloader>(manifest->bundles, tmp.path() / "blocked/bundles", remote, 2, 1, 5);
+    auto blocked = std::make_shared<PackageDownloader>(manifest->bundles, tmp.path() / "blocked/bundles",
+                                                       remote, 2, 1, 5);
     std::string blockedError;
     blocked->SetErrorCallback([&](const std::string&, const std::string& e) { blockedError = e; });
     blocked->BeginDownload();

@@ -16,7 +16,7 @@ using E = EventDefine;
 namespace {
 
 class PatchFlowTest : public BootTest {
-protected:
+  protected:
     std::shared_ptr<PatchOperation> Start(PlayMode mode) {
         if (server) BootSettings::hostServerIP = server->url();
         BootSettings::appVersion = kAppVersion;
@@ -57,9 +57,10 @@ TEST_F(PatchFlowTest, OfflineModePlaysFromTheBuiltInContentWithoutAnyDownload) {
     ASSERT_TRUE(RunUntil([&] { return op->IsDone(); }));
     EXPECT_TRUE(op->Succeeded());
     EXPECT_EQ(op->currentState(), PatchOperation::State::Done);
-    EXPECT_EQ(screen.lines, (std::vector<std::string>{"PatchStateChange 初始化补丁包", "PatchStateChange 更新资源版本号",
-                                                      "PatchStateChange 更新资源清单",
-                                                      "PatchStateChange 创建资源包下载器", "PatchProcessDone false"}));
+    EXPECT_EQ(screen.lines,
+              (std::vector<std::string>{"PatchStateChange 初始化补丁包", "PatchStateChange 更新资源版本号",
+                                        "PatchStateChange 更新资源清单", "PatchStateChange 创建资源包下载器",
+                                        "PatchProcessDone false"}));
     EXPECT_TRUE(log.Has(LogLevel::Info, "初始化补丁包成功,资源版本号:v1"));
     EXPECT_TRUE(log.Has(LogLevel::Info, "资源包已经是最新版本"));
     EXPECT_TRUE(log.Has(LogLevel::Info, "PatchProcessExit"));
@@ -89,8 +90,7 @@ TEST_F(PatchFlowTest, AnUpdateDownloadsOnlyTheMissingBundleAfterThePlayerAgrees)
     WriteFile(CacheBundles() / (Changed().fileName + ".download"), "half a download");
     ScreenRecorder screen;
     auto op = Start(PlayMode::HostPlayMode);
-    const std::string found =
-        "FoundUpdateFiles v2 1 " + std::to_string(Changed().size);
+    const std::string found = "FoundUpdateFiles v2 1 " + std::to_string(Changed().size);
     ASSERT_TRUE(WaitFor(screen, found));
     // Nothing is fetched before the player accepts.
     engine->RunFrames(10);
@@ -135,7 +135,8 @@ TEST_F(PatchFlowTest, AServerThatIsDownFailsTheVersionStepUntilItAnswers) {
     ScreenRecorder screen;
     auto op = Start(PlayMode::HostPlayMode);
     ASSERT_TRUE(WaitFor(screen, "PackageVersionUpdateFailed"));
-    EXPECT_TRUE(log.HasPrefix(LogLevel::Error, "version request failed: " + deadUrl + "/CDN/PC/1.0/DefaultPackage.version?t="));
+    EXPECT_TRUE(log.HasPrefix(
+        LogLevel::Error, "version request failed: " + deadUrl + "/CDN/PC/1.0/DefaultPackage.version?t="));
     EXPECT_FALSE(op->IsDone());
 }
 
@@ -157,7 +158,9 @@ struct LieCase {
     const char* logPrefix;
 };
 
-void PrintTo(const LieCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LieCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ServerLies : public PatchFlowTest, public ::testing::WithParamInterface<LieCase> {};
 
@@ -165,7 +168,8 @@ TEST_P(ServerLies, FailTheStepKeepNothingBrokenAndRecoverOnTheRetry) {
     LogCapture log;
     BuiltinV1ServerV2();
     const LieCase& c = GetParam();
-    std::string target = c.onManifest ? PackageManifest::FileName("DefaultPackage", "v2") : Changed().fileName;
+    std::string target =
+        c.onManifest ? PackageManifest::FileName("DefaultPackage", "v2") : Changed().fileName;
     server->SetLie(target, c.lie);
     ScreenRecorder screen;
     auto op = Start(PlayMode::HostPlayMode);
@@ -194,7 +198,8 @@ TEST_P(ServerLies, FailTheStepKeepNothingBrokenAndRecoverOnTheRetry) {
     else
         E::DownloadFile::SendEventMessage(target);
     if (c.onManifest) {
-        ASSERT_TRUE(RunUntil([&] { return screen.Saw("FoundUpdateFiles v2 1 " + std::to_string(Changed().size)); }));
+        ASSERT_TRUE(
+            RunUntil([&] { return screen.Saw("FoundUpdateFiles v2 1 " + std::to_string(Changed().size)); }));
         E::BeginDownload::SendEventMessage();
     }
     ASSERT_TRUE(RunUntil([&] { return op->IsDone(); }));
@@ -206,13 +211,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LieCase{"truncated manifest", true, Lie{200, "{\"package\": \"DefaultPackage\", \"vers", true},
                 "PatchManifestUpdateFailed", "the server's manifest is malformed"},
-        LieCase{"manifest naming a file outside the cache", true,
-                Lie{200,
-                    R"({"package":"DefaultPackage","version":"v2","bundles":[{"name":"../../evil","size":1,)"
-                    R"("sha256":"0000000000000000000000000000000000000000000000000000000000000000","crc32":"0",)"
-                    R"("assets":[]}]})",
-                    true},
-                "PatchManifestUpdateFailed", "the server's manifest is malformed: manifest has a bad bundle name"},
+        LieCase{
+            "manifest naming a file outside the cache", true,
+            Lie{200,
+                R"({"package":"DefaultPackage","version":"v2","bundles":[{"name":"../../evil","size":1,)"
+                R"("sha256":"0000000000000000000000000000000000000000000000000000000000000000","crc32":"0",)"
+                R"("assets":[]}]})",
+                true},
+            "PatchManifestUpdateFailed",
+            "the server's manifest is malformed: manifest has a bad bundle name"},
         LieCase{"manifest of another version", true,
                 Lie{200, R"({"package":"DefaultPackage","version":"v9","bundles":[]})", true},
                 "PatchManifestUpdateFailed", "the server's manifest is of another package or version"},

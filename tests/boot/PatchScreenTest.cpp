@@ -23,7 +23,7 @@ using E = EventDefine;
 namespace {
 
 class PatchScreenTest : public BootTest {
-protected:
+  protected:
     void SetUp() override {
         BootTest::SetUp();
         RegisterCoreComponents();
@@ -41,8 +41,10 @@ protected:
         // What the screen sends back.
         EventExtend::AddListener<E::UserInitlize>(this, [this](auto&) { sent.push_back("UserInitlize"); });
         EventExtend::AddListener<E::BeginDownload>(this, [this](auto&) { sent.push_back("BeginDownload"); });
-        EventExtend::AddListener<E::DownloadFile>(this, [this](auto& m) { sent.push_back("DownloadFile " + m.fileName); });
-        EventExtend::AddListener<E::PatchProcessExit>(this, [this](auto&) { sent.push_back("PatchProcessExit"); });
+        EventExtend::AddListener<E::DownloadFile>(
+            this, [this](auto& m) { sent.push_back("DownloadFile " + m.fileName); });
+        EventExtend::AddListener<E::PatchProcessExit>(this,
+                                                      [this](auto&) { sent.push_back("PatchProcessExit"); });
     }
     void TearDown() override {
         EventGroup::RemoveListener(this);
@@ -128,12 +130,14 @@ TEST_F(PatchScreenTest, FailuresOfferTheirRetryAndTheEndClosesTheFlow) {
     } cases[] = {
         {[] { E::PackageVersionUpdateFailed::SendEventMessage(); }, "获取版本号失败，请检查网络", ""},
         {[] { E::PatchManifestUpdateFailed::SendEventMessage(); }, "更新清单失败，请检查网络", ""},
-        {[] { E::WebFileDownloadFailed::SendEventMessage("a_1.bundle", "timeout"); }, "文件a_1.bundle下载失败，请检查网络",
-         "DownloadFile a_1.bundle"},
+        {[] { E::WebFileDownloadFailed::SendEventMessage("a_1.bundle", "timeout"); },
+         "文件a_1.bundle下载失败，请检查网络", "DownloadFile a_1.bundle"},
     };
     std::vector<std::string> retries;
-    EventExtend::AddListener<E::UpdatePackageVersion>(&retries, [&](auto&) { sent.push_back("UpdatePackageVersion"); });
-    EventExtend::AddListener<E::UpdatePatchMainifest>(&retries, [&](auto&) { sent.push_back("UpdatePatchMainifest"); });
+    EventExtend::AddListener<E::UpdatePackageVersion>(&retries,
+                                                      [&](auto&) { sent.push_back("UpdatePackageVersion"); });
+    EventExtend::AddListener<E::UpdatePatchMainifest>(&retries,
+                                                      [&](auto&) { sent.push_back("UpdatePatchMainifest"); });
     for (auto& c : cases) {
         c.send();
         EXPECT_EQ(Message(), c.message);
@@ -141,7 +145,8 @@ TEST_F(PatchScreenTest, FailuresOfferTheirRetryAndTheEndClosesTheFlow) {
         Press();
     }
     EventGroup::RemoveListener(&retries);
-    EXPECT_EQ(sent, (std::vector<std::string>{"UpdatePackageVersion", "UpdatePatchMainifest", "DownloadFile a_1.bundle"}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"UpdatePackageVersion", "UpdatePatchMainifest",
+                                              "DownloadFile a_1.bundle"}));
 
     LogCapture log;
     sent.clear();

@@ -27,7 +27,7 @@ struct Node : IStateNode {
 };
 
 class StateMachineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         calls.clear();
         EventGroup::RemoveAllListener();
@@ -50,8 +50,8 @@ TEST_F(StateMachineTest, NodesRunChangeAndRestartInOrder) {
     m.ChangeState<Node<2>>();
     // Run replaces without leaving.
     m.Run<Node<1>>();
-    EXPECT_EQ(calls, (std::vector<std::string>{"create1", "create2", "enter1", "update1", "exit1", "enter2", "exit2",
-                                               "enter2", "enter1"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"create1", "create2", "enter1", "update1", "exit1", "enter2",
+                                               "exit2", "enter2", "enter1"}));
     EXPECT_EQ(m.CurrentState(), "Node<1>");
     EXPECT_EQ(m.PreviousState(), "Node<2>");
 }
@@ -82,11 +82,14 @@ TEST_F(StateMachineTest, MessagesReachEveryOwnerOfExactlyTheirClassInOrder) {
     LogCapture log;
     std::vector<std::string> got;
     int a = 0, b = 0;
-    EventExtend::AddListener<EventDefine::PatchStateChange>(&a, [&](const auto& m) { got.push_back("a " + m.tips); });
-    EventExtend::AddListener<EventDefine::PatchStateChange>(&b, [&](const auto& m) { got.push_back("b " + m.tips); });
+    EventExtend::AddListener<EventDefine::PatchStateChange>(
+        &a, [&](const auto& m) { got.push_back("a " + m.tips); });
+    EventExtend::AddListener<EventDefine::PatchStateChange>(
+        &b, [&](const auto& m) { got.push_back("b " + m.tips); });
     EventExtend::AddListener<EventDefine::PatchStateChange>(&a, [&](const auto&) { got.push_back("twice"); });
     EXPECT_TRUE(log.Has(LogLevel::Warning, "Event listener is exist : PatchStateChange"));
-    EventExtend::AddListener<EventDefine::DownloadFile>(&b, [&](const auto& m) { got.push_back("file " + m.fileName); });
+    EventExtend::AddListener<EventDefine::DownloadFile>(
+        &b, [&](const auto& m) { got.push_back("file " + m.fileName); });
 
     EventDefine::PatchStateChange::SendEventMessage("x");
     EventDefine::BeginDownload::SendEventMessage();  // nobody listens: dropped
