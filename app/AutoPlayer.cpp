@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "boot/PatchUI.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
@@ -73,6 +74,16 @@ bool WaitOutIntroduction() {
     return false;
 }
 
+// The update screen asks before a download and after a failure; the player agrees each time.
+bool AnswerUpdateScreen(Engine& engine) {
+    PatchUI* screen = nullptr;
+    engine.ForEachRoot([&](GameObject* root) {
+        if (!screen) screen = root->GetComponent<PatchUI>();
+    });
+    if (!screen || !screen->messageBox || !screen->messageBox->activeInHierarchy()) return false;
+    return Click(screen->confirm.get());
+}
+
 int DayGold(FoodImpactSystem& impacts) {
     int sum = 0;
     for (auto& [plate, gold] : impacts.CalculateAllFinalGold()) sum += gold;
@@ -98,7 +109,15 @@ void AutoPlayer::Finish(const char* why) {
 }
 
 void AutoPlayer::Tick() {
-    if (finished_ || !GameApp::On) return;
+    if (finished_) return;
+    if (!GameApp::On) {
+        if (wait_ > 0) {
+            wait_ -= Time::deltaTime();
+        } else if (!EventSystem::Current().hasQueuedInput() && AnswerUpdateScreen(engine_)) {
+            wait_ = 0.5f;
+        }
+        return;
+    }
     WatchDays();
     if (finished_) return;
     if (EventSystem::Current().hasQueuedInput()) return;

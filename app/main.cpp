@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,6 +8,10 @@
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/Summary.h"
+#include "boot/BootComponents.h"
+#include "boot/BootSettings.h"
+#include "boot/ImGuiLayer.h"
+#include "engine/AssetProvider.h"
 #include "engine/AudioOutput.h"
 #include "engine/Display.h"
 #include "engine/Engine.h"
@@ -13,6 +19,7 @@
 #include "engine/Platform.h"
 #include "engine/SceneAsset.h"
 #include "engine/SilentAudioOutput.h"
+#include "engine/package/Packages.h"
 #include "framework/BindableProperty.h"
 #include "game/core/GameComponents.h"
 
@@ -36,8 +43,24 @@ int main(int argc, char** argv) {
     if (cl.seed) Platform::SeedRandom(*cl.seed);
     if (cl.summary) return PrintSummary();
 
+    PlayMode playMode = PlayMode::OfflinePlayMode;
+    if (BootSettings::ParsePlayMode(cl.playMode, playMode)) BootSettings::playMode = playMode;
+    if (!cl.server.empty()) BootSettings::hostServerIP = cl.server;
+
     ComparerAutoRegister::AutoRegister();
     RegisterGameComponents();
+    RegisterBootComponents();
+    // The game plays from its built-in packages; a folder set in $FOODSTALL_ASSETS (or a build
+    // without packed content) is read as it is, without the update flow.
+    const char* assetsOverride = std::getenv("FOODSTALL_ASSETS");
+    bool packaged = !(assetsOverride && *assetsOverride) &&
+                    std::filesystem::is_directory(Packages::BuiltinRoot() / "packages");
+    if (packaged)
+        Assets::SetProvider(std::make_unique<PackageAssetProvider>(
+            std::make_unique<FolderAssetProvider>(Packages::BuiltinRoot() / "resources")));
+    else
+        Log::Warning("No built-in content packages in {0}; the assets are read from {1}",
+                     Packages::BuiltinRoot().string(), Assets::DefaultRoot().string());
     int status = 1;
     {
         Engine engine;
@@ -51,15 +74,18 @@ int main(int argc, char** argv) {
         options.frames = cl.frames;
         options.screenshot = cl.screenshot;
         if (!display.Open(options)) return 1;
-        if (Scenes::Load("StartUp")) {
+        ImGuiLayer gui(display);
+        const char* firstScene = packaged ? "Boot" : "StartUp";
+        if (Scenes::Load(firstScene)) {
             std::unique_ptr<AutoPlayer> player;
             if (cl.autoplay) player = std::make_unique<AutoPlayer>(engine, cl.days);
             status = display.Run(engine);
         } else {
-            Log::Error("The scene StartUp cannot be loaded");
+            Log::Error("The scene {0} cannot be loaded", firstScene);
         }
     }
     // After the engine: its audio players stop on the way out.
     AudioOutput::Set(nullptr);
+    Packages::Destroy();
     return status;
 }

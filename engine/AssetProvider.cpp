@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -80,14 +81,9 @@ void FolderAssetProvider::Index() {
              it.increment(ec)) {
             if (ec) break;
             if (!it->is_regular_file()) continue;
-            const fs::path& p = it->path();
-            if (p.extension() == ".md") continue;
-            if (p.extension() == ".meta") {
-                // Slicing data beside a picture, read through the provider like the picture itself.
-                if (kind == AssetKind::Sprite) files_[KindIndex(AssetKind::SpriteMeta)].emplace_back(p.stem().string(), p);
-                continue;
-            }
-            files_[KindIndex(kind)].emplace_back(p.stem().string(), p);
+            std::string name;
+            if (!Assets::ClassifyPath(it->path().lexically_relative(root_).generic_string(), kind, name)) continue;
+            files_[KindIndex(kind)].emplace_back(name, it->path());
         }
     }
     for (auto& list : files_)
@@ -126,6 +122,21 @@ std::vector<std::string> FolderAssetProvider::Names(AssetKind kind) {
 }
 
 namespace Assets {
+
+bool ClassifyPath(const std::string& relativePath, AssetKind& kind, std::string& name) {
+    fs::path p(relativePath);
+    auto first = p.begin();
+    if (first == p.end() || std::next(first) == p.end()) return false;
+    if (!KindOfFolder(first->string(), kind)) return false;
+    if (p.extension() == ".md") return false;
+    if (p.extension() == ".meta") {
+        // Slicing data beside a picture, read through the provider like the picture itself.
+        if (kind != AssetKind::Sprite) return false;
+        kind = AssetKind::SpriteMeta;
+    }
+    name = p.stem().string();
+    return !name.empty();
+}
 
 fs::path DefaultRoot() {
     if (const char* env = std::getenv("FOODSTALL_ASSETS"); env && *env) return env;

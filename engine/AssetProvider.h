@@ -52,6 +52,11 @@ private:
 
 namespace Assets {
 
+// The kind and name of an asset file from its path relative to the content root
+// ("sprites/ui/btn_blue.png" is the sprite "btn_blue"); false for files that are no asset (notes,
+// unknown folders). Folder providers and bundles classify their files alike with it.
+bool ClassifyPath(const std::string& relativePath, AssetKind& kind, std::string& name);
+
 // The built-in content folder: $FOODSTALL_ASSETS, else assets/ next to the executable, else the
 // source tree's assets/.
 std::filesystem::path DefaultRoot();

@@ -1,0 +1,12 @@
+#include "boot/BootComponents.h"
+
+#include "boot/Boot.h"
+#include "boot/ConsoleToScreen.h"
+#include "boot/PatchUI.h"
+#include "engine/ComponentRegistry.h"
+
+void RegisterBootComponents() {
+    ComponentRegistry::Register<Boot>("Boot");
+    ComponentRegistry::Register<PatchUI>("PatchUI");
+    ComponentRegistry::Register<ConsoleToScreen>("ConsoleToScreen");
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Starts the update steps' routines on the boot component, which outlives the first scene.
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+class BootManager {
+  public:
+    static BootManager& Instance();
+    void SetHost(Component* component) { host = Ref<Component>(component); }
+    Component* Host() const { return host.get(); }
+    // Refused with an error line when the host is gone.
+    RoutineHandle StartRoutine(Routine routine);
+
+    Ref<Component> host;
+};

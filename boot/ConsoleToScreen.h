@@ -1,0 +1,80 @@
+#pragma once
+// The on-screen log console: keeps the latest logged lines with their levels and shows them over
+// the game (through ImGuiLayer), with "清除" and "隐藏" buttons and a small "Log" button that
+// brings the list back. F1 shows or hides the whole console; it starts hidden. The list scrolls
+// by dragging with a fling, and jumps to the end when a line arrives.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/Math.h"
+
+class ConsoleToScreen : public Component {
+  public:
+    struct LogEntry {
+        std::string message;
+        LogLevel type = LogLevel::Info;
+    };
+    // The layout of one GUI pass, in GUI pixels (origin top left).
+    struct Layout {
+        Rect console, scrollView, clearButton, hideButton, showButton;
+    };
+    // The pointer as the GUI sees it this frame.
+    struct Pointer {
+        bool held = false;
+        bool pressedThisFrame = false;
+        Vector2 position;  // GUI coordinates
+    };
+
+    bool overlayVisible = false;  // F1
+    bool showConsole = true;
+    int maxLogCount = 100;
+    int baseFontSize = 14;
+    float screenAdaptRatio = 1;
+    float widthRatio = 1;
+    float heightRatio = 1;
+    float scrollSpeed = 2;
+    float scrollInertia = 0.95f;
+
+    const std::vector<LogEntry>& logEntries() const { return logEntries_; }
+    Vector2 scrollPosition{0, 0};
+    bool isDragging = false;
+    Vector2 lastTouchPos;
+    float scrollVelocity = 0;
+    float totalContentHeight = 0;
+    Rect scrollViewRect;
+    int adaptedFontSize = 14;
+
+    void ClearLogs();
+    void ToggleConsole() { showConsole = !showConsole; }
+    void SetFontSize(int size);
+
+    // What the log notification calls; public so the model can be driven without a window.
+    void HandleLog(const std::string& logString, const std::string& stackTrace, LogLevel type);
+    static Color GetLogColor(LogLevel type);
+    // Font size and layout for a screen of w x h pixels.
+    void InitStyles(int screenWidth, int screenHeight);
+    Layout ComputeLayout(int screenWidth, int screenHeight) const;
+    // The frame's scrolling: a drag step while the pointer is held in the list, else the fling.
+    void HandleTouchScroll(const Pointer& pointer);
+    void ApplyInertia();
+    void ClampScrollPosition();
+    float ScrollLimit() const;
+
+    void BindFields(FieldBinder& b) override;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnFrame() override;
+
+  private:
+    void DrawGui(int width, int height);
+
+    std::vector<LogEntry> logEntries_;
+    bool styleInitialized_ = false;
+    int styledWidth_ = 0, styledHeight_ = 0;
+    int logListener_ = 0;
+    int panel_ = 0;
+};

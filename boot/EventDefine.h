@@ -1,0 +1,67 @@
+#pragma once
+// The messages between the patch steps, the patch operation and the patch screen.
+#include <cstdint>
+#include <string>
+
+#include "boot/EventGroup.h"
+
+class EventDefine {
+  public:
+    struct UserInitlize : IEventMessage {
+        static void SendEventMessage();
+    };
+    struct InitlizeFail : IEventMessage {
+        static void SendEventMessage();
+    };
+    struct PatchStateChange : IEventMessage {
+        std::string tips;
+        static void SendEventMessage(const std::string& tips);
+    };
+    struct BeginDownload : IEventMessage {
+        static void SendEventMessage();
+    };
+    struct UpdatePackageVersion : IEventMessage {
+        static void SendEventMessage();
+    };
+    struct UpdatePatchMainifest : IEventMessage {
+        static void SendEventMessage();
+    };
+    struct DownloadFile : IEventMessage {
+        std::string fileName;
+        DownloadFile() = default;
+        explicit DownloadFile(std::string name) : fileName(std::move(name)) {}
+        static void SendEventMessage(const std::string& fileName);
+    };
+    struct PackageVersionUpdateFailed : IEventMessage {
+        static void SendEventMessage();
+    };
+    struct PatchManifestUpdateFailed : IEventMessage {
+        static void SendEventMessage();
+    };
+    struct WebFileDownloadFailed : IEventMessage {
+        std::string FileName;
+        std::string Error;
+        static void SendEventMessage(const std::string& fileName, const std::string& error);
+    };
+    struct FoundUpdateFiles : IEventMessage {
+        int32_t TotalCount = 0;
+        int64_t TotalSizeBytes = 0;
+        std::string version;
+        static void SendEventMessage(const std::string& version, int32_t totalCount, int64_t totalSizeBytes);
+    };
+    struct DownloadProgressUpdate : IEventMessage {
+        int32_t TotalDownloadCount = 0;
+        int32_t CurrentDownloadCount = 0;
+        int64_t TotalDownloadSizeBytes = 0;
+        int64_t CurrentDownloadSizeBytes = 0;
+        static void SendEventMessage(int32_t totalDownloadCount, int32_t currentDownloadCount,
+                                     int64_t totalDownloadSizeBytes, int64_t currentDownloadSizeBytes);
+    };
+    struct PatchProcessDone : IEventMessage {
+        bool needUpdate = false;
+        static void SendEventMessage(bool needUpdate);
+    };
+    struct PatchProcessExit : IEventMessage {
+        static void SendEventMessage();
+    };
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The update screen: a status line, a progress bar and a message box with one button. It turns
+// the patch messages into texts and, when the button is pressed, sends the message that goes
+// on or retries.
+#include <functional>
+#include <string>
+
+#include "engine/Button.h"
+#include "engine/Component.h"
+#include "engine/Image.h"
+#include "engine/Object.h"
+#include "engine/RectTransform.h"
+#include "engine/Text.h"
+
+class PatchUI : public Component {
+  public:
+    Ref<Text> content;
+    Ref<Text> msgContent;
+    Ref<Image> slider;  // a horizontally filled image, 0..1
+    Ref<GameObject> messageBox;
+    Ref<Button> confirm;
+    Ref<Text> patchVersion;
+    Ref<GameObject> sliderRider;  // optional: rides along the bar
+    std::function<void()> confirmAction;
+    int initTime = 0;
+    static constexpr int initTotalTime = 3;
+
+    void SetVersion(const std::string& version);
+    void BindFields(FieldBinder& b) override;
+
+    // Sizes as the screen shows them: megabytes with two decimals.
+    static std::string Megabytes(int64_t bytes, float atLeast = 0);
+
+  protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+  private:
+    void ShowMessageBox(const std::string& msg, std::function<void()> action, const std::string& confirmText);
+    void OnClickConfirm();
+    void SetProgress(float value);
+
+    int shownMessages_ = 0;
+};

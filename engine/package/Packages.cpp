@@ -1,0 +1,160 @@
+#include "engine/package/Packages.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "engine/Engine.h"
+#include "engine/Platform.h"
+#include "engine/SceneAsset.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct State {
+    bool initialized = false;
+    std::map<std::string, std::unique_ptr<ContentPackage>> packages;
+    ContentPackage* defaultPackage = nullptr;
+    fs::path builtinRoot;
+    fs::path cacheRoot;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// Loads a bundle on the next update.
+class DeferredBundleLoad : public BundleLoadRequest {
+  public:
+    DeferredBundleLoad(IBundleDecryption& d, BundleFileInfo info) : decryption_(d), info_(std::move(info)) {}
+
+  protected:
+    void OnUpdate() override {
+        std::string error;
+        bundle = decryption_.LoadBundle(info_, stream, error);
+        if (bundle)
+            Succeed();
+        else
+            Fail(error);
+    }
+
+  private:
+    IBundleDecryption& decryption_;
+    BundleFileInfo info_;
+};
+
+}  // namespace
+
+std::shared_ptr<BundleLoadRequest> IBundleDecryption::LoadBundleAsync(const BundleFileInfo& info) {
+    auto op = std::make_shared<DeferredBundleLoad>(*this, info);
+    OperationRunner::Start(op);
+    return op;
+}
+
+namespace Packages {
+
+void Initialize() {
+    state().initialized = true;
+}
+bool IsInitialized() {
+    return state().initialized;
+}
+
+void Destroy() {
+    OperationRunner::Clear();
+    State& s = state();
+    s.defaultPackage = nullptr;
+    s.packages.clear();
+    s.initialized = false;
+}
+
+ContentPackage* GetPackage(const std::string& name) {
+    auto it = state().packages.find(name);
+    return it == state().packages.end() ? nullptr : it->second.get();
+}
+
+ContentPackage& CreatePackage(const std::string& name) {
+    auto& slot = state().packages[name];
+    if (!slot) slot = std::make_unique<ContentPackage>(name);
+    return *slot;
+}
+
+void SetDefaultPackage(ContentPackage* package) {
+    state().defaultPackage = package;
+    if (!dynamic_cast<PackageAssetProvider*>(&Assets::Provider()))
+        Assets::SetProvider(std::make_unique<PackageAssetProvider>(
+            std::make_unique<FolderAssetProvider>(BuiltinRoot() / "resources")));
+}
+
+ContentPackage* DefaultPackage() {
+    return state().defaultPackage;
+}
+
+void StartOperation(std::shared_ptr<PackageOperation> op) {
+    OperationRunner::Start(std::move(op));
+}
+
+fs::path BuiltinRoot() {
+    State& s = state();
+    if (!s.builtinRoot.empty()) return s.builtinRoot;
+    if (const char* env = std::getenv("FOODSTALL_CONTENT"); env && *env) return env;
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n > 0) {
+        buf[n] = 0;
+        fs::path beside = fs::path(buf).parent_path() / "content";
+        if (fs::is_directory(beside)) return beside;
+    }
+    return FOODSTALL_CONTENT_DIR;
+}
+
+void SetBuiltinRoot(const fs::path& root) {
+    state().builtinRoot = root;
+}
+
+fs::path CacheRoot() {
+    State& s = state();
+    return s.cacheRoot.empty() ? Platform::DataDirectory() / "packages" : s.cacheRoot;
+}
+
+void SetCacheRoot(const fs::path& root) {
+    state().cacheRoot = root;
+}
+
+bool LoadSceneSync(const std::string& name) {
+    return Scenes::Load(name);
+}
+
+bool LoadSceneAsync(const std::string& name, std::function<void(bool)> done) {
+    return Scenes::LoadAsync(name, std::move(done));
+}
+
+}  // namespace Packages
+
+PackageAssetProvider::PackageAssetProvider(std::unique_ptr<IAssetProvider> resources)
+    : resources_(std::move(resources)) {}
+
+std::optional<std::vector<uint8_t>> PackageAssetProvider::Read(AssetKind kind, const std::string& name) {
+    ContentPackage* p = Packages::DefaultPackage();
+    if (p && p->HasAsset(kind, name)) return p->ReadAsset(kind, name);
+    return resources_ ? resources_->Read(kind, name) : std::nullopt;
+}
+
+bool PackageAssetProvider::Exists(AssetKind kind, const std::string& name) {
+    ContentPackage* p = Packages::DefaultPackage();
+    return (p && p->HasAsset(kind, name)) || (resources_ && resources_->Exists(kind, name));
+}
+
+std::vector<std::string> PackageAssetProvider::Names(AssetKind kind) {
+    std::set<std::string> all;
+    if (ContentPackage* p = Packages::DefaultPackage())
+        for (auto& n : p->AssetNames(kind)) all.insert(n);
+    if (resources_)
+        for (auto& n : resources_->Names(kind)) all.insert(n);
+    return {all.begin(), all.end()};
+}
