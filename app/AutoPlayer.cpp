@@ -8,7 +8,7 @@
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/LocalRewardedVideoSdk.h"
-#include "engine/RectTransformUtility.h"
+#include "engine/RectConversions.h"
 #include "engine/RewardedVideoAdView.h"
 #include "game/board/FoodImpactSystem.h"
 #include "game/board/FoodItemDrag.h"
@@ -51,7 +51,7 @@ T* OpenPanel() {
 
 bool Click(Button* button) {
     if (!button || !button->IsInteractable() || !button->gameObject()->activeInHierarchy()) return false;
-    EventSystem::Current().QueueClick(RectTransformUtility::ScreenCenterOf(button->transform()));
+    EventSystem::Current().QueueClick(RectConversions::ScreenCenterOf(button->transform()));
     return true;
 }
 
@@ -356,7 +356,7 @@ void AutoPlayer::Drag(int fromPlate, int toPlate) {
     auto piece = items->FoodItemDrags.find(fromPlate);
     if (piece == items->FoodItemDrags.end() || !piece->second) return;
     if (toPlate < 0 || toPlate >= static_cast<int>(main->slots.size()) || !main->slots[toPlate]) return;
-    Vector2 from = RectTransformUtility::ScreenCenterOf(piece->second->transform());
-    Vector2 to = RectTransformUtility::ScreenCenterOf(main->slots[toPlate]->transform());
+    Vector2 from = RectConversions::ScreenCenterOf(piece->second->transform());
+    Vector2 to = RectConversions::ScreenCenterOf(main->slots[toPlate]->transform());
     EventSystem::Current().QueueDrag(from, to, 12);
 }

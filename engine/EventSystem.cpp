@@ -5,7 +5,7 @@
 
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
-#include "engine/ExecuteEvents.h"
+#include "engine/EventDispatch.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/UISystem.h"
@@ -244,9 +244,9 @@ void EventSystem::Down(Vector2 pos, int id) {
 
     GameObject* hit = d.pointerCurrentRaycast.gameObject.get();
     d.rawPointerPress = hit;
-    GameObject* press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
+    GameObject* press = EventDispatch::ExecuteHierarchy<IPointerDownHandler>(
         hit, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
-    if (!press) press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
+    if (!press) press = EventDispatch::GetEventHandler<IPointerClickHandler>(hit);
     float t = engine_.unscaledTime();
     if (press && lastPress.get() == press && t - lastClickTime < kDoubleClickTime)
         d.clickCount = lastClickCount + 1;
@@ -255,7 +255,7 @@ void EventSystem::Down(Vector2 pos, int id) {
     d.clickTime = t;
     d.pointerPress = press;
     // The press handler may have changed the tree; the drag target is looked up afterwards.
-    d.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(d.rawPointerPress.get());
+    d.pointerDrag = EventDispatch::GetEventHandler<IDragHandler>(d.rawPointerPress.get());
 }
 
 void EventSystem::Move(Vector2 pos, int id) {
@@ -282,21 +282,21 @@ void EventSystem::Move(Vector2 pos, int id) {
     GameObject* drag = d.pointerDrag.get();
     if (!drag) return;
     if (!d.dragging && (pos - d.pressPosition).magnitude() >= dragThreshold_) {
-        ExecuteEvents::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
+        EventDispatch::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
         d.dragging = true;
     }
     if (!d.dragging) return;
     // A press taken by another object (a button inside a scrolled list) ends without a click.
     if (d.pointerPress.get() != d.pointerDrag.get()) {
         if (GameObject* press = d.pointerPress.get())
-            ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+            EventDispatch::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
         d.eligibleForClick = false;
         d.pointerPress.Reset();
         d.rawPointerPress.Reset();
     }
     if (d.delta.sqrMagnitude() > 0)
         if (GameObject* target = d.pointerDrag.get())
-            ExecuteEvents::Execute<IDragHandler>(target, [&](IDragHandler& h) { h.OnDrag(d); });
+            EventDispatch::Execute<IDragHandler>(target, [&](IDragHandler& h) { h.OnDrag(d); });
 }
 
 void EventSystem::Up(Vector2 pos, int id) {
@@ -312,14 +312,14 @@ void EventSystem::Up(Vector2 pos, int id) {
     GameObject* over = d.pointerCurrentRaycast.gameObject.get();
 
     if (GameObject* press = d.pointerPress.get())
-        ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
-    GameObject* clickTarget = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
+        EventDispatch::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+    GameObject* clickTarget = EventDispatch::GetEventHandler<IPointerClickHandler>(over);
     if (d.eligibleForClick && d.pointerPress.get() && d.pointerPress.get() == clickTarget)
-        ExecuteEvents::Execute<IPointerClickHandler>(clickTarget,
+        EventDispatch::Execute<IPointerClickHandler>(clickTarget,
                                                      [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
     if (d.dragging)
         if (GameObject* drag = d.pointerDrag.get())
-            ExecuteEvents::Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(d); });
+            EventDispatch::Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(d); });
 
     // Handlers may have pressed again through nested input; only clear our own press.
     Pointer& after = pointers_[id];
@@ -350,7 +350,7 @@ void EventSystem::Scroll(Vector2 pos, Vector2 delta) {
     d.scrollDelta = delta;
     d.pointerCurrentRaycast = Raycast(pos);
     d.pointerEnter = d.pointerCurrentRaycast.gameObject;
-    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(d.pointerCurrentRaycast.gameObject.get(),
+    EventDispatch::ExecuteHierarchy<IScrollHandler>(d.pointerCurrentRaycast.gameObject.get(),
                                                     [&](IScrollHandler& h) { h.OnScroll(d); });
 }
 

@@ -12,15 +12,15 @@ Rect Graphic::GetPixelAdjustedRect() const {
     return transform().rect();
 }
 
-void Graphic::PopulateMesh(VertexHelper& vh) {
+void Graphic::BuildMesh(MeshBuilder& vh) {
     float ppu = vh.pixelsPerUnit();
     vh.Clear();
     vh.SetPixelsPerUnit(ppu);
     vh.SetTexture(mainTexture());
-    OnPopulateMesh(vh);
+    OnBuildMesh(vh);
 }
 
-void Graphic::OnPopulateMesh(VertexHelper& vh) {
+void Graphic::OnBuildMesh(MeshBuilder& vh) {
     Rect r = GetPixelAdjustedRect();
     vh.AddQuad(r.min(), r.max(), ToColor32(color_), {0, 0}, {1, 1});
 }

@@ -1,11 +1,11 @@
 #pragma once
 // Base of everything the UI draws: a colour, whether it takes part in ray casts, and the
-// geometry it describes in its own local space (OnPopulateMesh). A subclass with a custom mesh
-// overrides OnPopulateMesh (and mainTexture); the renderer calls PopulateMesh every frame and
+// geometry it describes in its own local space (OnBuildMesh). A subclass with a custom mesh
+// overrides OnBuildMesh (and mainTexture); the renderer calls BuildMesh every frame and
 // applies the canvas groups' alpha and the button tint on top.
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "engine/VertexHelper.h"
+#include "engine/MeshBuilder.h"
 
 class Canvas;
 
@@ -25,10 +25,10 @@ public:
     // The drawing rectangle in local space.
     Rect GetPixelAdjustedRect() const;
 
-    // The texture the geometry samples unless OnPopulateMesh switches textures.
+    // The texture the geometry samples unless OnBuildMesh switches textures.
     virtual TextureRef mainTexture() const { return {}; }
     // Clears vh, selects mainTexture() and fills in the geometry.
-    void PopulateMesh(VertexHelper& vh);
+    void BuildMesh(MeshBuilder& vh);
     // Ray casts that reach the graphic's rectangle may still be refused by the shape.
     virtual bool IsRaycastLocationValid(Vector2 /*screenPoint*/) const { return true; }
 
@@ -36,7 +36,7 @@ public:
 
 protected:
     // Default: the rectangle filled with the colour.
-    virtual void OnPopulateMesh(VertexHelper& vh);
+    virtual void OnBuildMesh(MeshBuilder& vh);
 
     Color color_ = Color::white();
     bool raycastTarget_ = true;

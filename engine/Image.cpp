@@ -85,7 +85,7 @@ Vector4 Image::GetDrawingDimensions(bool shouldPreserveAspect) const {
     return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
-void Image::OnPopulateMesh(VertexHelper& vh) {
+void Image::OnBuildMesh(MeshBuilder& vh) {
     switch (type_) {
         case Type::Simple:
             GenerateSimpleSprite(vh);
@@ -102,13 +102,13 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     }
 }
 
-void Image::GenerateSimpleSprite(VertexHelper& vh) const {
+void Image::GenerateSimpleSprite(MeshBuilder& vh) const {
     Vector4 v = GetDrawingDimensions(preserveAspect_);
     Vector4 uv = activeSprite() ? OuterUV(activeSprite()) : Vector4{0, 0, 1, 1};
     vh.AddQuad({v.x, v.y}, {v.z, v.w}, ToColor32(color_), {uv.x, uv.y}, {uv.z, uv.w});
 }
 
-void Image::GenerateSlicedSprite(VertexHelper& vh) const {
+void Image::GenerateSlicedSprite(MeshBuilder& vh) const {
     const Sprite* s = activeSprite();
     Vector4 outer = OuterUV(s), inner = InnerUV(s), padding = Padding(s), border = Border(s);
     Rect rect = GetPixelAdjustedRect();
@@ -133,7 +133,7 @@ void Image::GenerateSlicedSprite(VertexHelper& vh) const {
         }
 }
 
-void Image::GenerateFilledSprite(VertexHelper& vh) const {
+void Image::GenerateFilledSprite(MeshBuilder& vh) const {
     if (fillAmount_ < 0.001f) return;
     Vector4 v = GetDrawingDimensions(preserveAspect_);
     Vector4 uv = activeSprite() ? OuterUV(activeSprite()) : Vector4{0, 0, 1, 1};

@@ -2,7 +2,7 @@
 // A sprite drawn into the rectangle: simple (stretched, optionally keeping the sprite's aspect),
 // sliced (nine-patch from the sprite's border, with or without the centre) or filled
 // (horizontally or vertically by a fill amount, from the left/bottom or from the right/top).
-// Without a sprite it draws its colour. Subclasses can build their own mesh (OnPopulateMesh)
+// Without a sprite it draws its colour. Subclasses can build their own mesh (OnBuildMesh)
 // from the sprite data exposed here.
 #include "engine/FieldBinder.h"
 #include "engine/Graphic.h"
@@ -57,11 +57,11 @@ public:
     void BindFields(FieldBinder& b) override;
 
 protected:
-    void OnPopulateMesh(VertexHelper& vh) override;
+    void OnBuildMesh(MeshBuilder& vh) override;
 
-    void GenerateSimpleSprite(VertexHelper& vh) const;
-    void GenerateSlicedSprite(VertexHelper& vh) const;
-    void GenerateFilledSprite(VertexHelper& vh) const;
+    void GenerateSimpleSprite(MeshBuilder& vh) const;
+    void GenerateSlicedSprite(MeshBuilder& vh) const;
+    void GenerateFilledSprite(MeshBuilder& vh) const;
     // The drawn rectangle as (xMin, yMin, xMax, yMax), with the aspect kept when asked.
     Vector4 GetDrawingDimensions(bool shouldPreserveAspect) const;
 

@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/FieldBinder.h"
 #include "engine/GameObject.h"
-#include "engine/RectTransformUtility.h"
+#include "engine/RectConversions.h"
 
 RectTransform* ScrollRect::contentRect() const {
     GameObject* c = content.get();
@@ -91,7 +91,7 @@ void ScrollRect::MoveContent(Vector2 viewDelta) {
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (e.button != PointerButton::Left || !isActiveAndEnabled() || !contentRect()) return;
     // From the press, so that the content stays under the finger once the drag threshold is passed.
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.pressPosition,
+    if (!RectConversions::ScreenPointToLocalPointInRectangle(viewRect(), e.pressPosition,
                                                                   pointerStartLocal_))
         return;
     contentStartPos_ = contentRect()->anchoredPosition();
@@ -102,7 +102,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
 void ScrollRect::OnDrag(PointerEventData& e) {
     if (!dragging_ || e.button != PointerButton::Left || !contentRect()) return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position, local)) return;
+    if (!RectConversions::ScreenPointToLocalPointInRectangle(viewRect(), e.position, local)) return;
     Vector2 pointerDelta = local - pointerStartLocal_;
     Vector2 target = contentStartPos_ +
                      Vector2{pointerDelta.x * ViewToContentScale(0), pointerDelta.y * ViewToContentScale(1)};

@@ -50,7 +50,7 @@ int Text::lineCount() const {
     return static_cast<int>(TextCache::Layout(text_, MakeStyle(1, wrap)).lines.size());
 }
 
-void Text::OnPopulateMesh(VertexHelper& vh) {
+void Text::OnBuildMesh(MeshBuilder& vh) {
     if (text_.empty()) return;
     Rect rect = GetPixelAdjustedRect();
     float s = vh.pixelsPerUnit();

@@ -66,7 +66,7 @@ public:
     void BindFields(FieldBinder& b) override;
 
 protected:
-    void OnPopulateMesh(VertexHelper& vh) override;
+    void OnBuildMesh(MeshBuilder& vh) override;
 
 private:
     TextStyle MakeStyle(float pixelsPerUnit, float wrapWidthUnits) const;

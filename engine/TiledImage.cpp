@@ -47,7 +47,7 @@ Vector2 TiledImage::EffectiveTileSize() const {
     return t;
 }
 
-void TiledImage::OnPopulateMesh(VertexHelper& vh) {
+void TiledImage::OnBuildMesh(MeshBuilder& vh) {
     Rect r = GetPixelAdjustedRect();
     float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
     if (type_ == Type::Filled) {

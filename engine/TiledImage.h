@@ -20,7 +20,7 @@ class TiledImage : public Image {
     void BindFields(FieldBinder& b) override;
 
   protected:
-    void OnPopulateMesh(VertexHelper& vh) override;
+    void OnBuildMesh(MeshBuilder& vh) override;
 
   private:
     Vector2 textureOffset_{0, 0};

@@ -17,7 +17,7 @@ float QuantisedScale(float rel) {
     return std::max(0.25f, std::round(rel * 4) / 4);
 }
 
-// Quads from VertexHelper::AddQuad start at their bottom-left corner, which the y flip onto the
+// Quads from MeshBuilder::AddQuad start at their bottom-left corner, which the y flip onto the
 // screen turns into the top-left one's diagonal neighbour. SDL's software renderer copies a quad
 // as a rectangle only when its first vertex is at the top left or bottom right, and rasterises
 // it as two slow triangles otherwise; the same quad cut along its other diagonal is recognised.
@@ -48,7 +48,7 @@ void UIRenderer::Build(DrawList& out) {
         if (d.alpha <= 0 || d.clip.width <= 0 || d.clip.height <= 0) return;
         Graphic* g = d.graphic;
         mesh_.SetPixelsPerUnit(d.pixelsPerUnit * QuantisedScale(d.scale.y / d.pixelsPerUnit));
-        g->PopulateMesh(mesh_);
+        g->BuildMesh(mesh_);
         const auto& verts = mesh_.vertices();
         const auto& idx = mesh_.indices();
         if (verts.empty() || idx.empty()) return;

@@ -2,7 +2,7 @@
 // Builds the frame's draw list from every canvas of the current Engine: each graphic's mesh,
 // moved from its local space onto the screen, tinted by its button and faded by its canvas
 // groups, clipped by its rect masks and its canvas's area.
-#include "engine/VertexHelper.h"
+#include "engine/MeshBuilder.h"
 #include "engine/render/DrawList.h"
 
 class UIRenderer {
@@ -15,7 +15,7 @@ public:
     DrawList& list() { return list_; }
 
 private:
-    VertexHelper mesh_;
+    MeshBuilder mesh_;
     std::vector<DrawVertex> scratch_;
     std::vector<int> indexScratch_;
     DrawList list_;

@@ -10,7 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
-#include "engine/RectTransformUtility.h"
+#include "engine/RectConversions.h"
 #include "engine/Template.h"
 #include "engine/Text.h"
 #include "engine/TweenEase.h"
@@ -169,13 +169,13 @@ GameObject* DropTarget(GameObject* hit) {
 bool FoodItemDrag::PointerToCanvas(Vector2 screen, Vector2& p) const {
     Canvas* canvas = parentCanvas.get();
     if (!canvas) return false;
-    return RectTransformUtility::ScreenPointToLocalPointInRectangle(canvas->transform(), screen, p);
+    return RectConversions::ScreenPointToLocalPointInRectangle(canvas->transform(), screen, p);
 }
 
 void FoodItemDrag::OnBeginDrag(PointerEventData& e) {
     if (!CanDrag) return;
     gameObject()->SetAsLastSibling();
-    if (!parentCanvas) parentCanvas = RectTransformUtility::CanvasOf(transform());
+    if (!parentCanvas) parentCanvas = RectConversions::CanvasOf(transform());
     // The press position, not the position the drag was recognised at, so the food stays under
     // the finger where it was taken.
     Vector2 p;

@@ -12,7 +12,7 @@
 #include "engine/CoreComponents.h"
 #include "engine/Display.h"
 #include "engine/EventSystem.h"
-#include "engine/RectTransformUtility.h"
+#include "engine/RectConversions.h"
 #include "engine/Template.h"
 #include "engine/UIComponents.h"
 #include "support/LogCapture.h"
@@ -58,7 +58,7 @@ class PatchScreenTest : public BootTest {
     std::string Message() const { return ui->msgContent->text(); }
     std::string Caption() const { return ui->confirm->gameObject()->GetComponentInChildren<Text>()->text(); }
     void Press() {
-        EventSystem::Current().QueueClick(RectTransformUtility::ScreenCenterOf(ui->confirm->transform()));
+        EventSystem::Current().QueueClick(RectConversions::ScreenCenterOf(ui->confirm->transform()));
         Frames(2);
     }
     void Picture(const std::string& name) {

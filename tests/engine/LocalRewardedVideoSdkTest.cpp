@@ -57,7 +57,7 @@ class LocalRewardedVideoSdkTest : public UiTest {
     }
     void Press(Button* b) {
         ASSERT_NE(b, nullptr);
-        EventSystem::Current().QueueClick(RectTransformUtility::ScreenCenterOf(b->transform()));
+        EventSystem::Current().QueueClick(RectConversions::ScreenCenterOf(b->transform()));
         engine.RunFrames(3);
     }
 

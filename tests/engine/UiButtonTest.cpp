@@ -18,7 +18,7 @@ protected:
         button = image->gameObject()->AddComponent<Button>();
         button->onClick.AddListener([this] { ++clicks; });
     }
-    Vector2 At() { return RectTransformUtility::ScreenCenterOf(image->transform()); }
+    Vector2 At() { return RectConversions::ScreenCenterOf(image->transform()); }
 
     Canvas* canvas = nullptr;
     Image* image = nullptr;
@@ -98,7 +98,7 @@ TEST_F(UiButtonTest, DraggingAListWithAButtonScrollsInsteadOfClicking) {
     engine.Step(1 / 60.0f);  // layout
     EXPECT_FLOAT_EQ(content->transform().rect().height, 1000);
 
-    Vector2 from = RectTransformUtility::ScreenCenterOf(content->GetChild(0)->transform());
+    Vector2 from = RectConversions::ScreenCenterOf(content->GetChild(0)->transform());
     const float s = canvas->scaleFactor();
     EventSystem::Current().QueueDrag(from, from + Vector2{0, 300 * s}, 6);
     engine.RunFrames(8);

@@ -27,7 +27,7 @@ public:
         // The drag starts once the pointer has left the press by the threshold; the offset is
         // taken from the press so that the item does not jump.
         Vector2 p;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*transform().parent(), e.pressPosition,
+        if (RectConversions::ScreenPointToLocalPointInRectangle(*transform().parent(), e.pressPosition,
                                                                      p))
             offset = transform().localPosition().xy() - p;
         GetComponent<CanvasGroup>()->SetBlocksRaycasts(false);
@@ -36,7 +36,7 @@ public:
         ++drags;
         deltaSum += e.delta;
         Vector2 p;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*transform().parent(), e.position, p))
+        if (RectConversions::ScreenPointToLocalPointInRectangle(*transform().parent(), e.position, p))
             transform().SetLocalPosition(Vector3(p + offset));
     }
     void OnEndDrag(PointerEventData& e) override {
@@ -64,7 +64,7 @@ protected:
         item->AddComponent<CanvasGroup>();
         drag = item->AddComponent<Dragged>();
     }
-    Vector2 ScreenOf(GameObject* go) { return RectTransformUtility::ScreenCenterOf(go->transform()); }
+    Vector2 ScreenOf(GameObject* go) { return RectConversions::ScreenCenterOf(go->transform()); }
 
     Canvas* canvas = nullptr;
     GameObject* board = nullptr;
@@ -138,7 +138,7 @@ TEST_F(UiDragTest, ScreenAndLocalPointsConvertOnAScaledLetterboxedCanvas) {
     for (const Case& c : cases) {
         Vector2 local;
         ASSERT_TRUE(
-            RectTransformUtility::ScreenPointToLocalPointInRectangle(board->transform(), c.screen, local));
+            RectConversions::ScreenPointToLocalPointInRectangle(board->transform(), c.screen, local));
         EXPECT_NEAR(local.x, c.boardLocal.x, 1e-2);
         EXPECT_NEAR(local.y, c.boardLocal.y, 1e-2);
         // And back through world space.
@@ -150,11 +150,11 @@ TEST_F(UiDragTest, ScreenAndLocalPointsConvertOnAScaledLetterboxedCanvas) {
     GameObject* loose = GameObject::Create("NotInACanvas");
     Vector2 local{7, 7};
     EXPECT_FALSE(
-        RectTransformUtility::ScreenPointToLocalPointInRectangle(loose->transform(), {450, 400}, local));
+        RectConversions::ScreenPointToLocalPointInRectangle(loose->transform(), {450, 400}, local));
     EXPECT_EQ(local, Vector2(0, 0));
     board->transform().SetLocalScale({0, 0, 1});
     EXPECT_FALSE(
-        RectTransformUtility::ScreenPointToLocalPointInRectangle(board->transform(), {450, 400}, local));
+        RectConversions::ScreenPointToLocalPointInRectangle(board->transform(), {450, 400}, local));
 }
 
 TEST_F(UiDragTest, SafeAreaIsReportedInCanvasUnits) {

@@ -10,8 +10,8 @@ struct Quad {
 
 // The quads of a mesh built by AddQuad (vertices 0 and 2 are the corners).
 std::vector<Quad> Quads(Graphic* g) {
-    VertexHelper vh;
-    g->PopulateMesh(vh);
+    MeshBuilder vh;
+    g->BuildMesh(vh);
     std::vector<Quad> out;
     const auto& v = vh.vertices();
     for (std::size_t i = 0; i + 3 < v.size(); i += 4)

@@ -16,7 +16,7 @@ namespace {
 // bottom-left corner.
 class Triangle : public Graphic {
 protected:
-    void OnPopulateMesh(VertexHelper& vh) override {
+    void OnBuildMesh(MeshBuilder& vh) override {
         Rect r = GetPixelAdjustedRect();
         Color32 c = ToColor32(color_);
         vh.AddVert(r.min(), c, {0, 0});

@@ -26,7 +26,7 @@ protected:
         engine.Step(1 / 60.0f);
     }
     float ContentY() { return content->transform().anchoredPosition().y; }
-    Vector2 Center() { return RectTransformUtility::ScreenCenterOf(view->transform()); }
+    Vector2 Center() { return RectConversions::ScreenCenterOf(view->transform()); }
 
     Canvas* canvas = nullptr;
     GameObject* view = nullptr;

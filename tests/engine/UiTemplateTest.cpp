@@ -68,10 +68,10 @@ TEST_F(UiTemplateTest, APanelTemplateBindsItsUiFieldsAndReferences) {
     int clicks = 0;
     close->onClick.AddListener([&] { ++clicks; });
     EventSystem::Current().QueueClick(
-        RectTransformUtility::ScreenCenterOf(panel->Find("Close")->transform()));
+        RectConversions::ScreenCenterOf(panel->Find("Close")->transform()));
     engine.RunFrames(2);
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(NameAt(RectTransformUtility::ScreenCenterOf(panel->Find("Title")->transform())), "Panel");
+    EXPECT_EQ(NameAt(RectConversions::ScreenCenterOf(panel->Find("Title")->transform())), "Panel");
 }
 
 }  // namespace

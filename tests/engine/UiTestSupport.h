@@ -12,7 +12,7 @@
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
-#include "engine/RectTransformUtility.h"
+#include "engine/RectConversions.h"
 #include "engine/Screen.h"
 #include "engine/Sprite.h"
 #include "engine/UISystem.h"

@@ -11,8 +11,8 @@ struct Piece {
 };
 
 std::vector<Piece> Columns(Graphic* g) {
-    VertexHelper vh;
-    g->PopulateMesh(vh);
+    MeshBuilder vh;
+    g->BuildMesh(vh);
     std::vector<Piece> out;
     const auto& v = vh.vertices();
     for (std::size_t i = 0; i + 3 < v.size(); i += 4) {

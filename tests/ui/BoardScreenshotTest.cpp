@@ -27,12 +27,12 @@ class BoardScreenshotTest : public GameRunTest {
         renderer.Render(*backend);
     }
     Color32 At(const RectTransform& rect, Vector2 offsetPixels = {}) const {
-        return target->PixelAtScreen(RectTransformUtility::ScreenCenterOf(rect) + offsetPixels);
+        return target->PixelAtScreen(RectConversions::ScreenCenterOf(rect) + offsetPixels);
     }
     // Pixels of the rectangle's screen area close to a colour.
     int Count(const RectTransform& rect, Color32 colour, int tol) const {
         Rect r = rect.worldRect();
-        Canvas* canvas = RectTransformUtility::CanvasOf(rect);
+        Canvas* canvas = RectConversions::CanvasOf(rect);
         Vector2 a = canvas->CanvasToScreen(r.min()), b = canvas->CanvasToScreen(r.max());
         int n = 0;
         for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y)

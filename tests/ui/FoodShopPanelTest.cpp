@@ -278,7 +278,7 @@ TEST_F(FoodShopPanelTest, ALongOfferScrollsInsideItsFrame) {
     auto bottom = [](const RectTransform& r) { return r.worldRect().min().y; };
     ASSERT_LT(bottom(last->transform()), bottom(list));  // below the frame's list, clipped
 
-    Vector2 from = RectTransformUtility::ScreenCenterOf(ShopCells(shop)[4]->transform());
+    Vector2 from = RectConversions::ScreenCenterOf(ShopCells(shop)[4]->transform());
     EventSystem::Current().QueueDrag(from, from + Vector2{0, 250}, 12);  // upwards
     RunSeconds(1.0f);
     EXPECT_GE(bottom(last->transform()), bottom(list) - 1);

@@ -16,7 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
-#include "engine/RectTransformUtility.h"
+#include "engine/RectConversions.h"
 #include "engine/SceneAsset.h"
 #include "engine/Screen.h"
 #include "engine/SilentAudioOutput.h"
@@ -118,7 +118,7 @@ class GameRunTest : public ::testing::Test {
     // A click on the button's centre, and the frames for it to land.
     void Click(Button* button) {
         ASSERT_NE(button, nullptr);
-        EventSystem::Current().QueueClick(RectTransformUtility::ScreenCenterOf(button->transform()));
+        EventSystem::Current().QueueClick(RectConversions::ScreenCenterOf(button->transform()));
         engine_->RunFrames(3);
     }
     // A drag of the food on one plate onto the centre of another plate; then time for the drop's
@@ -127,8 +127,8 @@ class GameRunTest : public ::testing::Test {
     void DragPlate(int from, int to, const std::function<void()>& midway = nullptr) {
         FoodItemDrag* piece = Items().FoodItemDrags.at(from);
         ASSERT_NE(piece, nullptr);
-        Vector2 a = RectTransformUtility::ScreenCenterOf(piece->transform());
-        Vector2 b = RectTransformUtility::ScreenCenterOf(Main()->slots.at(to)->transform());
+        Vector2 a = RectConversions::ScreenCenterOf(piece->transform());
+        Vector2 b = RectConversions::ScreenCenterOf(Main()->slots.at(to)->transform());
         EventSystem::Current().QueueDrag(a, b, 12);
         engine_->RunFrames(7);
         if (midway) midway();

@@ -5,7 +5,7 @@
 
 #include "engine/Button.h"
 #include "engine/EventSystem.h"
-#include "engine/RectTransformUtility.h"
+#include "engine/RectConversions.h"
 #include "engine/Template.h"
 #include "game/core/PlayerModel.h"
 #include "support/GameTestSupport.h"
@@ -26,7 +26,7 @@ class GameSelectPanelTest : public GameTest {
     }
     void Click(Button* b) {
         ASSERT_NE(b, nullptr);
-        EventSystem::Current().QueueClick(RectTransformUtility::ScreenCenterOf(b->transform()));
+        EventSystem::Current().QueueClick(RectConversions::ScreenCenterOf(b->transform()));
         engine.RunFrames(3);
     }
     // The panel was opened, or asked for while its class does not exist yet.

@@ -29,7 +29,7 @@ class IntroductionsScreenshotTest : public GameRunTest {
     }
 
     Color32 At(GameObject* go, Vector2 offsetPixels = {}) const {
-        return target->PixelAtScreen(RectTransformUtility::ScreenCenterOf(go->transform()) + offsetPixels);
+        return target->PixelAtScreen(RectConversions::ScreenCenterOf(go->transform()) + offsetPixels);
     }
     static std::string Str(Color32 c) {
         return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);

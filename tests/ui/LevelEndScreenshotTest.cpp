@@ -54,7 +54,7 @@ class LevelEndScreenshotTest : public GameRunTest {
     // A point of the button's face beside its caption.
     Color32 Face(Button* b) const {
         Rect r = b->transform().worldRect();
-        Canvas* canvas = RectTransformUtility::CanvasOf(b->transform());
+        Canvas* canvas = RectConversions::CanvasOf(b->transform());
         return target->PixelAtScreen(canvas->CanvasToScreen({r.x + r.width * 0.12f, r.center().y}));
     }
     void ExpectButton(Button* b, Hue hue, const std::string& what) {

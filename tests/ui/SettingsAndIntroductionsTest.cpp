@@ -6,7 +6,7 @@
 #include "engine/Button.h"
 #include "engine/EventSystem.h"
 #include "engine/Image.h"
-#include "engine/RectTransformUtility.h"
+#include "engine/RectConversions.h"
 #include "engine/Template.h"
 #include "game/core/PlayerModel.h"
 #include "services/AudioDef.h"
@@ -34,7 +34,7 @@ class PanelsTest : public GameTest {
     }
     void Click(Button* b) {
         ASSERT_NE(b, nullptr);
-        EventSystem::Current().QueueClick(RectTransformUtility::ScreenCenterOf(b->transform()));
+        EventSystem::Current().QueueClick(RectConversions::ScreenCenterOf(b->transform()));
         engine.RunFrames(3);
     }
     template <class T>

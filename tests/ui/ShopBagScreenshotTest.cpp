@@ -29,7 +29,7 @@ class ShopBagScreenshotTest : public ShopBagTest {
             target->SavePng((std::filesystem::path(dir) / file).string());
     }
     Color32 At(const RectTransform& rect, Vector2 offsetPixels = {}) const {
-        return target->PixelAtScreen(RectTransformUtility::ScreenCenterOf(rect) + offsetPixels);
+        return target->PixelAtScreen(RectConversions::ScreenCenterOf(rect) + offsetPixels);
     }
     // Just inside the left edge of a card, halfway up.
     Color32 EdgeOf(const Component& card) const {
@@ -40,7 +40,7 @@ class ShopBagScreenshotTest : public ShopBagTest {
     // Pixels of the rectangle's screen area close to a colour.
     int Count(const RectTransform& rect, Color32 colour, int tol) const {
         Rect r = rect.worldRect();
-        Canvas* canvas = RectTransformUtility::CanvasOf(rect);
+        Canvas* canvas = RectConversions::CanvasOf(rect);
         Vector2 a = canvas->CanvasToScreen(r.min()), b = canvas->CanvasToScreen(r.max());
         int n = 0;
         for (int y = static_cast<int>(std::min(a.y, b.y)); y < static_cast<int>(std::max(a.y, b.y)); ++y)

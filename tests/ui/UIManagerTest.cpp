@@ -8,7 +8,7 @@
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
-#include "engine/RectTransformUtility.h"
+#include "engine/RectConversions.h"
 #include "engine/Template.h"
 #include "services/PoolManager.h"
 #include "support/GameTestSupport.h"

@@ -25,8 +25,8 @@ struct Quad {
 };
 
 std::vector<Quad> Quads(Graphic* g) {
-    VertexHelper vh;
-    g->PopulateMesh(vh);
+    MeshBuilder vh;
+    g->BuildMesh(vh);
     std::vector<Quad> out;
     const auto& v = vh.vertices();
     for (size_t i = 0; i + 3 < v.size(); i += 4)

@@ -5,15 +5,15 @@ void ExtendImage::BindFields(FieldBinder& b) {
     b.Field("m_SlicedClipMode", m_SlicedClipMode);
 }
 
-void ExtendImage::OnPopulateMesh(VertexHelper& vh) {
+void ExtendImage::OnBuildMesh(MeshBuilder& vh) {
     // Image knows only horizontal and vertical fills, the two this cut supports.
     if (type() == Type::Filled && m_SlicedClipMode && hasBorder())
         GenerateSlicedSprite(vh);
     else
-        Image::OnPopulateMesh(vh);
+        Image::OnBuildMesh(vh);
 }
 
-void ExtendImage::GenerateSlicedSprite(VertexHelper& mesh) {
+void ExtendImage::GenerateSlicedSprite(MeshBuilder& mesh) {
     const Sprite* s = activeSprite();
     Vector4 outer = OuterUV(s), inner = InnerUV(s), padding = Padding(s), border = Border(s);
     Rect rect = GetPixelAdjustedRect();
@@ -61,7 +61,7 @@ void ExtendImage::GenerateSlicedSprite(VertexHelper& mesh) {
     }
     (horizontal ? columns : rows) = shown;
 
-    // The mesh comes empty (Graphic::PopulateMesh), with the sprite's texture selected.
+    // The mesh comes empty (Graphic::BuildMesh), with the sprite's texture selected.
     Color32 colour = ToColor32(color());
     for (int i = 0; i < columns; ++i)
         for (int j = 0; j < rows; ++j) {
@@ -71,7 +71,7 @@ void ExtendImage::GenerateSlicedSprite(VertexHelper& mesh) {
         }
 }
 
-void ExtendImage::AddQuad(VertexHelper& mesh, Vector2 posMin, Vector2 posMax, Color32 colour, Vector2 uvMin,
+void ExtendImage::AddQuad(MeshBuilder& mesh, Vector2 posMin, Vector2 posMax, Color32 colour, Vector2 uvMin,
                           Vector2 uvMax) {
     mesh.AddQuad(posMin, posMax, colour, uvMin, uvMax);
 }

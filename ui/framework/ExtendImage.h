@@ -15,11 +15,11 @@ class ExtendImage : public Image {
     void BindFields(FieldBinder& b) override;
 
   protected:
-    void OnPopulateMesh(VertexHelper& vh) override;
+    void OnBuildMesh(MeshBuilder& vh) override;
 
   private:
-    void GenerateSlicedSprite(VertexHelper& mesh);
-    static void AddQuad(VertexHelper& mesh, Vector2 posMin, Vector2 posMax, Color32 colour, Vector2 uvMin,
+    void GenerateSlicedSprite(MeshBuilder& mesh);
+    static void AddQuad(MeshBuilder& mesh, Vector2 posMin, Vector2 posMax, Color32 colour, Vector2 uvMin,
                         Vector2 uvMax);
 
     // Working corners V0..V3 and texture coordinates U0..U3 of the mesh being built.

@@ -4,7 +4,7 @@
 
 #include "engine/GameObject.h"
 
-namespace ExecuteEvents {
+namespace EventDispatch {
 
 // Whether an active, enabled component of the object implements H.
 template <class H>
@@ -51,4 +51,4 @@ GameObject* ExecuteHierarchy(GameObject* go, Fn&& fn) {
     return keep.get();
 }
 
-}  // namespace ExecuteEvents
+}  // namespace EventDispatch

@@ -2,7 +2,7 @@
 // The geometry a UI graphic describes: vertices in the graphic's local space (relative to its
 // pivot, canvas units, y up) with 8-bit colours and texture coordinates (0..1, origin at the
 // bottom left of the picture), triangles as index triples, and which texture each run of
-// triangles samples. Graphics fill one in OnPopulateMesh; only the renderer turns it into pixels.
+// triangles samples. Graphics fill one in OnBuildMesh; only the renderer turns it into pixels.
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +18,7 @@ struct UIVertex {
 // Each channel clamped to 0..1, times 255, rounded to nearest with halves to even.
 Color32 ToColor32(Color c);
 
-class VertexHelper {
+class MeshBuilder {
 public:
     struct Segment {
         TextureRef texture;

@@ -1,10 +1,10 @@
-#include "engine/RectTransformUtility.h"
+#include "engine/RectConversions.h"
 
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/UISystem.h"
 
-namespace RectTransformUtility {
+namespace RectConversions {
 
 Canvas* CanvasOf(const RectTransform& rect) {
     Canvas* c = rect.gameObject()->GetComponentInParent<Canvas>();
@@ -49,4 +49,4 @@ bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint
     return ScreenPointToLocalPointInRectangle(rect, screenPoint, local) && rect.rect().Contains(local);
 }
 
-}  // namespace RectTransformUtility
+}  // namespace RectConversions

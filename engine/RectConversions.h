@@ -6,7 +6,7 @@
 class Canvas;
 class RectTransform;
 
-namespace RectTransformUtility {
+namespace RectConversions {
 
 // The root canvas the rectangle is drawn in, or null.
 Canvas* CanvasOf(const RectTransform& rect);
@@ -21,4 +21,4 @@ Vector2 WorldToScreenPoint(const Canvas* canvas, Vector3 world);
 Vector2 ScreenCenterOf(const RectTransform& rect);
 bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint);
 
-}  // namespace RectTransformUtility
+}  // namespace RectConversions

@@ -1,4 +1,4 @@
-#include "engine/VertexHelper.h"
+#include "engine/MeshBuilder.h"
 
 #include <cmath>
 
@@ -7,19 +7,19 @@ Color32 ToColor32(Color c) {
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
-void VertexHelper::Clear() {
+void MeshBuilder::Clear() {
     vertices_.clear();
     indices_.clear();
     segments_.clear();
 }
 
-void VertexHelper::AddTriangle(int a, int b, int c) {
+void MeshBuilder::AddTriangle(int a, int b, int c) {
     indices_.push_back(a);
     indices_.push_back(b);
     indices_.push_back(c);
 }
 
-void VertexHelper::AddQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax) {
+void MeshBuilder::AddQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax) {
     int s = currentVertCount();
     AddVert({posMin.x, posMin.y}, color, {uvMin.x, uvMin.y});
     AddVert({posMin.x, posMax.y}, color, {uvMin.x, uvMax.y});
@@ -29,7 +29,7 @@ void VertexHelper::AddQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector
     AddTriangle(s + 2, s + 3, s);
 }
 
-void VertexHelper::SetTexture(TextureRef texture) {
+void MeshBuilder::SetTexture(TextureRef texture) {
     int at = currentIndexCount();
     if (!segments_.empty() && segments_.back().firstIndex == at) {
         segments_.back().texture = texture;
