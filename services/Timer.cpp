@@ -15,6 +15,8 @@ Timer* Timer::TakeTimer() {
         Log::Error("Timer: the template \"Timer\" cannot be loaded");
         return nullptr;
     }
+    // A running timer must outlive a scene change, or its callback would be lost with the scene.
+    go->SetSurvivesSceneLoads();
     return go->GetOrAddComponent<Timer>();
 }
 

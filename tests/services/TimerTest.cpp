@@ -132,3 +132,16 @@ TEST_F(TimerTest, InternalVariantsRunOnTheGivenTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimerTest, RunningTimerSurvivesASceneChange) {
+    int calls = 0;
+    Timer::StartSecondsTimer(0.5f, [&] { ++calls; });
+    engine.Step(kDt);
+    engine.ReplaceScenes("Game");
+    engine.RunSeconds(1.0f, kDt);
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
