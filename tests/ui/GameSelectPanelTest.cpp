@@ -106,4 +106,20 @@ TEST_F(GameSelectPanelTest, ButtonsOpenTheirPanelsAndStartClosesTheMenu) {
     for (auto& [key, panel] : ui->UIDic) EXPECT_EQ(key.find("GameSelectPanel"), std::string::npos);
 }
 
+TEST_F(GameSelectPanelTest, TheBackKeyAsksToQuitOnlyWhenTheMenuIsOnTop) {
+    UIManager* ui = StartUI();
+    ui->ShowUI<GameSelectPanel>();
+    ui->RemoveUIByName("CartoonPanel");
+    ui->ShowUIByName("RestartPanel");
+    EventSystem::Current().QueueKeyPress(KeyCode::Escape);
+    engine.RunFrames(2);
+    LogCapture none;
+    EXPECT_FALSE(Asked(none, "ExitGamePanel"));  // the restart question is on top
+
+    ui->RemoveUIByName("RestartPanel");
+    EventSystem::Current().QueueKeyPress(KeyCode::Escape);
+    engine.RunFrames(2);
+    EXPECT_TRUE(Asked(none, "ExitGamePanel"));
+}
+
 }  // namespace

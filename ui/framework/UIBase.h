@@ -31,6 +31,8 @@ class UIBase : public Component, public GameController {
     virtual void DoOpen(std::any data);
     // Overrides release what the panel holds (pooled items, music, selections).
     virtual void DoClose() {}
+    // The back key reached this panel (it is on top); nothing by default.
+    virtual void OnBackKey() {}
 
     // The direct child named name, or the descendant a slash path ("Top/Close") reaches; null with
     // an error line when there is none.

@@ -1,5 +1,7 @@
 #include "ui/framework/UIManager.h"
 
+#include "engine/EventSystem.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -64,6 +66,20 @@ void UIManager::OnStart() {
                 if (!found) found = root->FindDeep("Canvas");
             });
     CanvasTransform = found;
+    keyListener_ = EventSystem::Current().AddKeyListener([this](KeyCode key, bool down) {
+        if (key == KeyCode::Escape && down) HandleBackKey();
+    });
+}
+
+void UIManager::OnDestroy() {
+    if (keyListener_ && Engine::Current()) EventSystem::Current().RemoveKeyListener(keyListener_);
+    keyListener_ = 0;
+    MySingleToBase<UIManager>::OnDestroy();
+}
+
+void UIManager::HandleBackKey() {
+    if (UIDic.empty()) return;
+    if (UIBase* top = UIDic.back().second.get()) top->OnBackKey();
 }
 
 UIBase* UIManager::Find(const std::string& key) const {

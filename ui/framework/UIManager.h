@@ -98,10 +98,16 @@ class UIManager : public MySingleToBase<UIManager> {
 
     void BindFields(FieldBinder& b) override;
 
+    // The desktop's back key: offered to the panel opened last (the one on top); panels that have
+    // a way back (the menu's quit, the top bar's return) take it.
+    void HandleBackKey();
+
   protected:
     void OnStart() override;
+    void OnDestroy() override;
 
   private:
+    int keyListener_ = 0;
     UIBase* Show(const PanelType& type, std::any data);
     void Remove(const std::string& key);
     UIBase* Find(const std::string& key) const;

@@ -20,6 +20,7 @@ class GameSelectPanel : public UIBase {
     PlayerModel* playerModel = nullptr;
 
     void DoOpen(std::any data) override;
+    void OnBackKey() override { OnbackBtn(); }
     void DoClose() override;
 
     void BindFields(FieldBinder& b) override;

@@ -43,6 +43,7 @@ class TopViewPanel : public UIBase {
     bool IsCounting() const { return static_cast<bool>(moneyAnimCoroutine); }
 
     void DoOpen(std::any data) override;
+    void OnBackKey() override { Ontop_return(); }
 
     void BindFields(FieldBinder& b) override;
 
