@@ -100,3 +100,12 @@ class UIAnimator : public Component, public GameController {
     Sequence currentSequence;
     PlayerModel* playerModel = nullptr;
 };
+
+// What a panel's buttons do: the exit animation first when the panel has an animator, then the
+// work in its completion; at once without an animator.
+inline void PlayExitThen(UIAnimator* animator, std::function<void()> work) {
+    if (animator)
+        animator->PlayExit(std::move(work));
+    else if (work)
+        work();
+}

@@ -120,10 +120,7 @@ void BagPanel::OnCloseClick() {
     auto close = [] {
         if (UIManager* ui = UIManager::Instance()) ui->RemoveUI<BagPanel>();
     };
-    if (uiAnimator)
-        uiAnimator->PlayExit(close);
-    else
-        close();
+    PlayExitThen(uiAnimator, std::move(close));
 }
 
 void BagPanel::DoClose() {

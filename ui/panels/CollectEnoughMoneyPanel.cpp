@@ -57,8 +57,5 @@ void CollectEnoughMoneyPanel::OnBtnNextClick() {
             ui->ShowUI<CollectedMoneyPanel>(next);
         }
     };
-    if (uiAnimator)
-        uiAnimator->PlayExit(pay);
-    else
-        pay();
+    PlayExitThen(uiAnimator, std::move(pay));
 }

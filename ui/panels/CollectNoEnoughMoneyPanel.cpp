@@ -41,16 +41,9 @@ void CollectNoEnoughMoneyPanel::DoOpen(std::any data) {
     if (text_needMoney) text_needMoney->SetText(std::to_string(needMoney));
 }
 
-void CollectNoEnoughMoneyPanel::PlayExitThen(std::function<void()> work) {
-    if (uiAnimator)
-        uiAnimator->PlayExit(std::move(work));
-    else
-        work();
-}
-
 void CollectNoEnoughMoneyPanel::OnBtnCloseClick() {
     Ref<CollectNoEnoughMoneyPanel> self = this;
-    PlayExitThen([self] {
+    PlayExitThen(uiAnimator, [self] {
         if (self) self->CloseStall();
     });
 }
@@ -79,7 +72,7 @@ void CollectNoEnoughMoneyPanel::OnAdRewarded() {
     // A reward that arrives after the panel was closed has nothing left to decide.
     if (!gameObject()->activeInHierarchy()) return;
     Ref<CollectNoEnoughMoneyPanel> self = this;
-    PlayExitThen([self] {
+    PlayExitThen(uiAnimator, [self] {
         if (self) self->GoOnAfterAdvert();
     });
 }

@@ -43,5 +43,4 @@ class CollectNoEnoughMoneyPanel : public UIBase {
     void OnAdRewarded();
     void CloseStall();
     void GoOnAfterAdvert();
-    void PlayExitThen(std::function<void()> work);
 };

@@ -37,10 +37,7 @@ void CollectedMoneyPanel::OnBtnNextClick() {
     auto next = [self] {
         if (self) self->NextLevel();
     };
-    if (uiAnimator)
-        uiAnimator->PlayExit(next);
-    else
-        next();
+    PlayExitThen(uiAnimator, std::move(next));
 }
 
 void CollectedMoneyPanel::NextLevel() {

@@ -63,8 +63,5 @@ void EditorPanel::OncloseBtn() {
     auto close = [] {
         if (UIManager* ui = UIManager::Instance()) ui->RemoveUI<EditorPanel>();
     };
-    if (uIAnimator)
-        uIAnimator->PlayExit(close);
-    else
-        close();
+    PlayExitThen(uIAnimator, std::move(close));
 }

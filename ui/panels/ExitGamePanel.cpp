@@ -31,8 +31,5 @@ void ExitGamePanel::OncloseBtn() {
     auto close = [] {
         if (UIManager* ui = UIManager::Instance()) ui->RemoveUI<ExitGamePanel>();
     };
-    if (uIAnimator)
-        uIAnimator->PlayExit(close);
-    else
-        close();
+    PlayExitThen(uIAnimator, std::move(close));
 }

@@ -283,10 +283,7 @@ void FoodShopPanel::OnCloseClick() {
     auto close = [] {
         if (UIManager* ui = UIManager::Instance()) ui->RemoveUI<FoodShopPanel>();
     };
-    if (uiAnimator)
-        uiAnimator->PlayExit(close);
-    else
-        close();
+    PlayExitThen(uiAnimator, std::move(close));
 }
 
 void FoodShopPanel::DoClose() {

@@ -29,10 +29,7 @@ void GameWinPanel::OnRestartButtonClick() {
     auto restart = [self] {
         if (self) self->Restart();
     };
-    if (uiAnimator)
-        uiAnimator->PlayExit(restart);
-    else
-        restart();
+    PlayExitThen(uiAnimator, std::move(restart));
 }
 
 void GameWinPanel::Restart() {

@@ -24,8 +24,5 @@ void HowToPlayTipPanel::OnClose() {
     auto close = [] {
         if (UIManager* ui = UIManager::Instance()) ui->RemoveUI<HowToPlayTipPanel>();
     };
-    if (animator)
-        animator->PlayExit(close);
-    else
-        close();
+    PlayExitThen(animator, std::move(close));
 }

@@ -39,10 +39,7 @@ void OverStroePanel::OnRestartButtonClick() {
     auto restart = [self] {
         if (self) self->Restart();
     };
-    if (uiAnimator)
-        uiAnimator->PlayExit(restart);
-    else
-        restart();
+    PlayExitThen(uiAnimator, std::move(restart));
 }
 
 void OverStroePanel::Restart() {

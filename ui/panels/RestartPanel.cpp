@@ -26,16 +26,9 @@ void RestartPanel::DoOpen(std::any data) {
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
 }
 
-void RestartPanel::PlayExitThen(std::function<void()> work) {
-    if (uiAnimator)
-        uiAnimator->PlayExit(std::move(work));
-    else
-        work();
-}
-
 void RestartPanel::OnRestartButtonClick() {
     Ref<RestartPanel> self = this;
-    PlayExitThen([self] {
+    PlayExitThen(uiAnimator, [self] {
         RestartPanel* panel = self.get();
         if (!panel) return;
         Log::Info("[RestartPanel] 重新开始游戏");
@@ -48,7 +41,7 @@ void RestartPanel::OnRestartButtonClick() {
 }
 
 void RestartPanel::OnCloseButtonClick() {
-    PlayExitThen([] {
+    PlayExitThen(uiAnimator, [] {
         if (UIManager* ui = UIManager::Instance()) ui->RemoveUI<RestartPanel>();
     });
 }

@@ -28,5 +28,4 @@ class RestartPanel : public UIBase {
   private:
     void OnRestartButtonClick();
     void OnCloseButtonClick();
-    void PlayExitThen(std::function<void()> work);
 };

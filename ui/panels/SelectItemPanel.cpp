@@ -222,10 +222,7 @@ void SelectItemPanel::CloseAndContinue() {
         else
             panel->StartNextDay();
     };
-    if (uiAnimator)
-        uiAnimator->PlayExit(finish);
-    else
-        finish();
+    PlayExitThen(uiAnimator, std::move(finish));
 }
 
 void SelectItemPanel::TryUnlockNextGrid(std::function<void()> onComplete) {
