@@ -17,75 +17,63 @@ class StepRoutine {
     RoutineHandle handle_;
 };
 
-class FsmInitlizePackage : public IStateNode {
+// What the steps share: their machine, nothing to do per frame or on exit, and the routine of the
+// current entry.
+class PatchStep : public IStateNode {
   public:
     void OnCreate(StateMachine* machine) override { stateMachine = machine; }
-    void OnEnter() override;
     void OnUpdate() override {}
     void OnExit() override {}
+
+  protected:
+    StateMachine* stateMachine = nullptr;
+    StepRoutine routine;
+};
+
+class FsmInitlizePackage : public PatchStep {
+  public:
+    void OnEnter() override;
     // hostServerIP + "/CDN/<platform>/" + appVersion, from the boot component's settings.
     static std::string GetHostServerURL();
 
   private:
     static Routine InitPackage(StateMachine* machine);
-    StateMachine* stateMachine = nullptr;
-    StepRoutine routine;
 };
 
-class FsmUpdatePackageVersion : public IStateNode {
+class FsmUpdatePackageVersion : public PatchStep {
   public:
-    void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
-    void OnUpdate() override {}
-    void OnExit() override {}
 
   private:
     static Routine UpdatePackageVersion(StateMachine* machine);
-    StateMachine* stateMachine = nullptr;
-    StepRoutine routine;
 };
 
-class FsmUpdatePackageManifest : public IStateNode {
+class FsmUpdatePackageManifest : public PatchStep {
   public:
-    void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
-    void OnUpdate() override {}
-    void OnExit() override {}
 
   private:
     static Routine UpdateMainifest(StateMachine* machine);
-    StateMachine* stateMachine = nullptr;
-    StepRoutine routine;
 };
 
-class FsmCreatePackageDownloader : public IStateNode {
+class FsmCreatePackageDownloader : public PatchStep {
   public:
     static constexpr int kDownloadingMaxNum = 10;
     static constexpr int kFailedTryAgain = 3;
     static constexpr int kTimeout = 60;
 
-    void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
-    void OnUpdate() override {}
-    void OnExit() override {}
 
   private:
     static Routine CreateDownloader(StateMachine* machine);
-    StateMachine* stateMachine = nullptr;
-    StepRoutine routine;
 };
 
-class FsmDownloadPackageFiles : public IStateNode {
+class FsmDownloadPackageFiles : public PatchStep {
   public:
-    void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
-    void OnUpdate() override {}
-    void OnExit() override {}
 
   private:
     static Routine BeginDownload(StateMachine* machine);
-    StateMachine* stateMachine = nullptr;
-    StepRoutine routine;
 };
 
 class FsmDownloadPackageOver : public IStateNode {
@@ -99,24 +87,12 @@ class FsmDownloadPackageOver : public IStateNode {
     StateMachine* _machine = nullptr;
 };
 
-class FsmClearPackageCache : public IStateNode {
+class FsmClearPackageCache : public PatchStep {
   public:
-    void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
-    void OnUpdate() override {}
-    void OnExit() override {}
-
-  private:
-    StateMachine* stateMachine = nullptr;
 };
 
-class FsmUpdaterDone : public IStateNode {
+class FsmUpdaterDone : public PatchStep {
   public:
-    void OnCreate(StateMachine* machine) override { stateMachine = machine; }
     void OnEnter() override;
-    void OnUpdate() override {}
-    void OnExit() override {}
-
-  private:
-    StateMachine* stateMachine = nullptr;
 };
