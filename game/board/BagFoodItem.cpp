@@ -1,5 +1,7 @@
 #include "game/board/BagFoodItem.h"
 
+#include <fmt/format.h>
+
 #include "engine/GameObject.h"
 #include "game/board/FoodItemSprite.h"
 
@@ -23,7 +25,8 @@ void BagFoodItem::Init(int id, const std::string& itemName, int n,
     count = n;
     if (foodSprite) foodSprite->SetSprite(id - 1);
     if (nameText) nameText->SetText(itemName);
-    if (countText) countText->SetText(n > 0 ? "X" + std::to_string(n) : std::string());
+    // fmt rather than "X" + to_string: GCC 12 warns falsely about the latter at -O2.
+    if (countText) countText->SetText(n > 0 ? fmt::format("X{}", n) : std::string());
     SetSelected(false);
 }
 
