@@ -91,8 +91,7 @@ void ScrollRect::MoveContent(Vector2 viewDelta) {
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (e.button != PointerButton::Left || !isActiveAndEnabled() || !contentRect()) return;
     // From the press, so that the content stays under the finger once the drag threshold is passed.
-    if (!RectConversions::ScreenPointToLocalPointInRectangle(viewRect(), e.pressPosition,
-                                                                  pointerStartLocal_))
+    if (!RectConversions::ScreenPointToLocalPointInRectangle(viewRect(), e.pressPosition, pointerStartLocal_))
         return;
     contentStartPos_ = contentRect()->anchoredPosition();
     velocity_ = {};
@@ -165,46 +164,51 @@ void ScrollRect::OnLateFrame() {
     havePrev_ = true;
 }
 
+namespace {
+// Axis 0 is x, 1 is y; both normalised positions share one rule.
+float RectMin(const Rect& r, int axis) {
+    return axis == 0 ? r.x : r.y;
+}
+float RectSize(const Rect& r, int axis) {
+    return axis == 0 ? r.width : r.height;
+}
+float& AxisOf(Vector2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
+}  // namespace
+
+float ScrollRect::NormalizedPosition(int axis) const {
+    Rect cb, vb;
+    if (!Bounds(cb, vb)) return 0;
+    float hidden = RectSize(cb, axis) - RectSize(vb, axis);
+    if (hidden <= 0) return RectMin(cb, axis) > RectMin(vb, axis) ? 1.0f : 0.0f;
+    return (RectMin(vb, axis) - RectMin(cb, axis)) / hidden;
+}
+
+void ScrollRect::SetNormalizedPosition(int axis, float v) {
+    Rect cb, vb;
+    if (!Bounds(cb, vb)) return;
+    float hidden = RectSize(cb, axis) - RectSize(vb, axis);
+    if (hidden <= 0) return;
+    float desiredMin = RectMin(vb, axis) - Mathf::Clamp01(v) * hidden;
+    RectTransform* c = contentRect();
+    Vector2 p = c->anchoredPosition();
+    AxisOf(p, axis) += (desiredMin - RectMin(cb, axis)) * ViewToContentScale(axis);
+    c->SetAnchoredPosition(p);
+    AxisOf(velocity_, axis) = 0;
+}
+
 float ScrollRect::verticalNormalizedPosition() const {
-    Rect cb, vb;
-    if (!Bounds(cb, vb)) return 0;
-    float hidden = cb.height - vb.height;
-    if (hidden <= 0) return cb.y > vb.y ? 1.0f : 0.0f;
-    return (vb.y - cb.y) / hidden;
+    return NormalizedPosition(1);
 }
-
 void ScrollRect::SetVerticalNormalizedPosition(float v) {
-    Rect cb, vb;
-    if (!Bounds(cb, vb)) return;
-    float hidden = cb.height - vb.height;
-    if (hidden <= 0) return;
-    float desiredMin = vb.y - Mathf::Clamp01(v) * hidden;
-    RectTransform* c = contentRect();
-    Vector2 p = c->anchoredPosition();
-    p.y += (desiredMin - cb.y) * ViewToContentScale(1);
-    c->SetAnchoredPosition(p);
-    velocity_.y = 0;
+    SetNormalizedPosition(1, v);
 }
-
 float ScrollRect::horizontalNormalizedPosition() const {
-    Rect cb, vb;
-    if (!Bounds(cb, vb)) return 0;
-    float hidden = cb.width - vb.width;
-    if (hidden <= 0) return cb.x > vb.x ? 1.0f : 0.0f;
-    return (vb.x - cb.x) / hidden;
+    return NormalizedPosition(0);
 }
-
 void ScrollRect::SetHorizontalNormalizedPosition(float v) {
-    Rect cb, vb;
-    if (!Bounds(cb, vb)) return;
-    float hidden = cb.width - vb.width;
-    if (hidden <= 0) return;
-    float desiredMin = vb.x - Mathf::Clamp01(v) * hidden;
-    RectTransform* c = contentRect();
-    Vector2 p = c->anchoredPosition();
-    p.x += (desiredMin - cb.x) * ViewToContentScale(0);
-    c->SetAnchoredPosition(p);
-    velocity_.x = 0;
+    SetNormalizedPosition(0, v);
 }
 
 void ScrollRect::BindFields(FieldBinder& b) {

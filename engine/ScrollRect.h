@@ -12,7 +12,7 @@ class ScrollRect : public Component,
                    public IDragHandler,
                    public IEndDragHandler,
                    public IScrollHandler {
-public:
+  public:
     Ref<GameObject> content;
     Ref<GameObject> viewport;  // null: this object
     bool horizontal = false;
@@ -39,16 +39,18 @@ public:
 
     void BindFields(FieldBinder& b) override;
 
-protected:
+  protected:
     void OnDisable() override;
     void OnLateFrame() override;
 
-private:
+  private:
     RectTransform* contentRect() const;
     RectTransform& viewRect() const;
     // Content and view rectangles in the viewport's space; content grown to the view's size
     // along an axis where it is smaller (placed by its pivot).
     bool Bounds(Rect& contentBounds, Rect& viewBounds) const;
+    float NormalizedPosition(int axis) const;
+    void SetNormalizedPosition(int axis, float v);
     // How far the content must move (viewport space) to be back within bounds.
     Vector2 CalculateOffset(Vector2 delta) const;
     // Moves the content by a viewport-space amount.

@@ -304,15 +304,7 @@ void TweenRunner::GotoTweener(uint32_t index, double position, bool silent) {
     }
     s.value->Apply(EvaluateEase(s.ease, progress));
     if (s.generation != generation) return;
-    if (!finished) s.completed = false;
-    if (!silent && s.onUpdate) {
-        Invoke(s, &Slot::onUpdate);
-        if (s.generation != generation) return;
-    }
-    if (finished && !s.completed) {
-        s.completed = true;
-        if (!silent && s.onComplete) Invoke(s, &Slot::onComplete);
-    }
+    NotifyStep(s, generation, finished, silent);
 }
 
 void TweenRunner::GotoSequence(uint32_t index, double position, bool silent) {
@@ -361,12 +353,18 @@ void TweenRunner::GotoSequence(uint32_t index, double position, bool silent) {
     }
     RunLeg(index, loopPosition, silent);
     if (s.generation != generation || TargetGone(s)) return;
-    if (!finishing) s.completed = false;
+    NotifyStep(s, generation, finishing, silent);
+}
+
+// Update callback after every step, completion once per finish; a callback may kill or reuse
+// the slot, which the generation check notices.
+void TweenRunner::NotifyStep(Slot& s, uint32_t generation, bool finished, bool silent) {
+    if (!finished) s.completed = false;
     if (!silent && s.onUpdate) {
         Invoke(s, &Slot::onUpdate);
         if (s.generation != generation) return;
     }
-    if (finishing && !s.completed) {
+    if (finished && !s.completed) {
         s.completed = true;
         if (!silent && s.onComplete) Invoke(s, &Slot::onComplete);
     }

@@ -17,7 +17,7 @@
 class Engine;
 
 class TweenRunner {
-public:
+  public:
     static TweenRunner& Instance();
 
     Tween Create(std::unique_ptr<TweenValue> value, float duration);
@@ -64,7 +64,7 @@ public:
     void SetDefaultEase(Ease ease) { defaultEase_ = ease; }
     Ease DefaultEase() const { return defaultEase_; }
 
-private:
+  private:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     struct Item {
@@ -141,6 +141,7 @@ private:
     void Backward(uint32_t index, double to, bool silent);
     void Rewind(uint32_t index);
     void Invoke(Slot& s, std::function<void()> Slot::*callback);
+    void NotifyStep(Slot& s, uint32_t generation, bool finished, bool silent);
     Slot* EditableForLayout(Tween t, const char* what);
 
     std::vector<std::unique_ptr<Slot>> slots_;

@@ -2,6 +2,7 @@
 // The five states of a day, held by FoodItemSystem's state machine:
 // Ready -> ShowAni -> MoveFood -> Settlement -> ShowAni ...
 #include <string>
+#include <utility>
 
 #include "game/core/FsmManager.h"
 #include "game/core/GameArchitecture.h"
@@ -10,68 +11,61 @@ class FoodItemSystem;
 class UIModel;
 class PlayerModel;
 
-class GameReadyState : public IFsmNode, public GameController {
+// What every state shares: its name for the log lines and no per-frame work.
+class GameStateNode : public IFsmNode, public GameController {
   public:
-    const std::string& Name() const override { return name; }
-    void OnEnter() override;
+    explicit GameStateNode(std::string name) : name_(std::move(name)) {}
+    const std::string& Name() const override { return name_; }
     void OnUpdate() override {}
+
+  private:
+    std::string name_;
+};
+
+class GameReadyState : public GameStateNode {
+  public:
+    GameReadyState() : GameStateNode("GameReadyState") {}
+    void OnEnter() override;
     void OnExit() override;
 
     FoodItemSystem* foodItemSystem = nullptr;
-
-  private:
-    const std::string name = "GameReadyState";
 };
 
-class GameShowAniState : public IFsmNode, public GameController {
+class GameShowAniState : public GameStateNode {
   public:
-    const std::string& Name() const override { return name; }
+    GameShowAniState() : GameStateNode("GameShowAniState") {}
     void OnEnter() override;
-    void OnUpdate() override {}
     void OnExit() override;
-
-  private:
-    const std::string name = "GameShowAniState";
 };
 
-class GameMoveFoodState : public IFsmNode, public GameController {
+class GameMoveFoodState : public GameStateNode {
   public:
-    const std::string& Name() const override { return name; }
+    GameMoveFoodState() : GameStateNode("GameMoveFoodState") {}
     void OnEnter() override;
-    void OnUpdate() override {}
     void OnExit() override;
 
     UIModel* uiModel = nullptr;
 
   private:
     void SwitchOperateOff() const;
-    const std::string name = "GameMoveFoodState";
 };
 
-class GameSettlementState : public IFsmNode, public GameController {
+class GameSettlementState : public GameStateNode {
   public:
-    const std::string& Name() const override { return name; }
+    GameSettlementState() : GameStateNode("GameSettlementState") {}
     void OnEnter() override;
-    void OnUpdate() override {}
     void OnExit() override;
 
     FoodItemSystem* foodItemSystem = nullptr;
     UIModel* uiModel = nullptr;
-
-  private:
-    const std::string name = "GameSettlementState";
 };
 
-class GameEndState : public IFsmNode, public GameController {
+class GameEndState : public GameStateNode {
   public:
-    const std::string& Name() const override { return name; }
+    GameEndState() : GameStateNode("GameEndState") {}
     void OnEnter() override;
-    void OnUpdate() override {}
     void OnExit() override;
 
     FoodItemSystem* foodItemSystem = nullptr;
     PlayerModel* playerModel = nullptr;
-
-  private:
-    const std::string name = "GameEndState";
 };
