@@ -71,11 +71,7 @@ public:
     virtual void ObjectPath(const char* name, const std::string& typeName, std::function<bool(GameObject*)> assign) = 0;
     virtual void ObjectPathList(const char* name, const std::string& typeName,
                                 std::function<int(const std::vector<GameObject*>&)> assign) = 0;
-    // Binders that know no curves leave them as they are.
-    virtual void CurveValue(const char* name, AnimationCurve& v) {
-        (void)name;
-        (void)v;
-    }
+    virtual void CurveValue(const char* name, AnimationCurve& v) = 0;
 
     void Field(const char* n, bool& v) { Bool(n, v); }
     void Field(const char* n, int& v) { Int(n, v); }

@@ -118,8 +118,8 @@ bool ReadCurve(const json& j, AnimationCurve& out, std::string& error) {
                 float f[4] = {0, 0, 0, 0};
                 const json& k = value[i];
                 if (!k.is_array() || (k.size() != 2 && k.size() != 4) || !ReadFloats(k, 2, 4, f)) {
-                    error = "keys/" + std::to_string(i) +
-                            ": expected [time, value] or [time, value, in, out]";
+                    error =
+                        "keys/" + std::to_string(i) + ": expected [time, value] or [time, value, in, out]";
                     return false;
                 }
                 keys.push_back({f[0], f[1], f[2], f[3]});

@@ -183,17 +183,22 @@ TEST_F(EnhanceScrollViewTest, ClicksChooseAnItemOnlyWhileIdle) {
     EXPECT_FALSE(car.view->enableLerpTween) << "the centre item was clicked";
     EXPECT_FLOAT_EQ(car.Value(), 0.5f);
 
-    car.view->SetButtonAct(false);
-    car.view->SetVerticalTargetItemIndex(car.items[3]);
-    engine.RunFrames(3);
+    Click(car.items[3]);
     ASSERT_TRUE(car.view->enableLerpTween);
     EXPECT_FALSE(car.mark->activeSelf()) << "no marker while gliding";
-    car.view->SetVerticalTargetItemIndex(car.items[4]);  // refused while gliding
+    Click(car.items[4]);  // refused while gliding
     engine.RunSeconds(0.5f);
     EXPECT_EQ(car.CenterIndex(), 3);
     EXPECT_NEAR(car.Value(), 0.3f, 1e-5f);
     EXPECT_NEAR(car.Along(3), 0, 0.01f);
-    // The buttons come back 0.2 s after the glide; then a click on another item moves it in.
+    EXPECT_TRUE(car.mark->activeSelf());
+
+    // Buttons switched off come back 0.2 s after the next glide; then a click moves item 4 in.
+    car.view->SetButtonAct(false);
+    EXPECT_FALSE(car.items[4]->uButton->enabled());
+    car.view->OnBtnDownClick();
+    engine.RunSeconds(0.5f);
+    EXPECT_EQ(car.CenterIndex(), 2);
     EXPECT_TRUE(car.items[4]->uButton->enabled());
     Click(car.items[4]);
     engine.RunSeconds(0.3f);

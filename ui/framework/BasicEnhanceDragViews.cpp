@@ -18,6 +18,15 @@ void BasicDragEnhanceView<Axis>::OnEnhaneViewDragEnd() {
 }
 
 template <class Axis>
+void BasicDragEnhanceView<Axis>::OnMessage(std::string_view name, const std::any& argument) {
+    if (name == "OnEnhanceViewDrag") {
+        if (const auto* delta = std::any_cast<Vector2>(&argument)) OnEnhanceViewDrag(*delta);
+    } else if (name == "OnEnhaneViewDragEnd") {
+        OnEnhaneViewDragEnd();
+    }
+}
+
+template <class Axis>
 void BasicDragEnhanceView<Axis>::BindFields(FieldBinder& b) {
     b.Field("enhanceScrollView", enhanceScrollView);
 }
@@ -58,13 +67,6 @@ GameObject* BasicEnhanceScrollViewDragController<Axis>::RayCast(Canvas* camera, 
 }
 
 template <class Axis>
-std::vector<typename BasicEnhanceScrollViewDragController<Axis>::DragView*>
-BasicEnhanceScrollViewDragController<Axis>::Receivers() const {
-    GameObject* target = dragTarget.get();
-    return target ? target->GetComponents<DragView>() : std::vector<DragView*>{};
-}
-
-template <class Axis>
 void BasicEnhanceScrollViewDragController<Axis>::OnFrame() {
     Canvas* camera = targetCamera.get();
     if (!camera || Input::touchCount() == 0) return;
@@ -78,13 +80,11 @@ void BasicEnhanceScrollViewDragController<Axis>::OnFrame() {
         case TouchPhase::Moved:
             if (!dragTarget) break;
             if (!dragStart && touch.deltaPosition.sqrMagnitude() > 0) dragStart = true;
-            if (dragStart)
-                for (DragView* view : Receivers()) view->OnEnhanceViewDrag(touch.deltaPosition);
+            if (dragStart) SendMessage(dragTarget.get(), "OnEnhanceViewDrag", touch.deltaPosition);
             break;
         case TouchPhase::Ended:
         case TouchPhase::Canceled:
-            if (dragStart)
-                for (DragView* view : Receivers()) view->OnEnhaneViewDragEnd();
+            if (dragStart) SendMessage(dragTarget.get(), "OnEnhaneViewDragEnd");
             dragTarget.Reset();
             dragStart = false;
             break;

@@ -7,20 +7,19 @@
 // Our engine has no cameras or physics: the controller's "camera" is the UI canvas the objects
 // are drawn by (its viewport is the canvas's area on the screen), a ray cast is the event
 // system's ray cast at that point, and the layer "UI" is that canvas (see EnhanceLayers). The
-// messages "OnEnhanceViewDrag" and "OnEnhaneViewDragEnd" are direct calls of the drag views'
-// operations of those names; an object without a drag view ignores them.
-#include <vector>
-
+// controller sends the messages "OnEnhanceViewDrag" (argument: the Vector2 delta) and
+// "OnEnhaneViewDragEnd" by name (engine/Messages.h); the drag views answer them.
 #include "engine/Component.h"
 #include "engine/EventHandlers.h"
 #include "engine/Math.h"
+#include "engine/Messages.h"
 #include "engine/Object.h"
 #include "ui/framework/EnhanceScrollViewTypes.h"
 
 class Canvas;
 
 template <class Axis>
-class BasicDragEnhanceView : public Component {
+class BasicDragEnhanceView : public Component, public IMessageReceiver {
   public:
     using View = typename Axis::View;
 
@@ -29,6 +28,7 @@ class BasicDragEnhanceView : public Component {
     void OnEnhanceViewDrag(Vector2 delta);
     // "OnEnhaneViewDragEnd": the drag ended.
     void OnEnhaneViewDragEnd();
+    void OnMessage(std::string_view name, const std::any& argument) override;
     void BindFields(FieldBinder& b) override;
 
     Ref<View> enhanceScrollView;
@@ -73,7 +73,4 @@ class BasicEnhanceScrollViewDragController : public Component {
   protected:
     BasicEnhanceScrollViewDragController() = default;
     void OnFrame() override;
-
-  private:
-    std::vector<DragView*> Receivers() const;
 };
