@@ -24,6 +24,7 @@ class GameObject;
 class Component;
 struct Sprite;
 struct AudioClip;
+class AnimationCurve;
 
 // Names for an enumeration's values, so templates can write "OutBack" instead of 2.
 template <class E>
@@ -70,6 +71,7 @@ public:
     virtual void ObjectPath(const char* name, const std::string& typeName, std::function<bool(GameObject*)> assign) = 0;
     virtual void ObjectPathList(const char* name, const std::string& typeName,
                                 std::function<int(const std::vector<GameObject*>&)> assign) = 0;
+    virtual void CurveValue(const char* name, AnimationCurve& v) = 0;
 
     void Field(const char* n, bool& v) { Bool(n, v); }
     void Field(const char* n, int& v) { Int(n, v); }
@@ -84,6 +86,7 @@ public:
     void Field(const char* n, const Sprite*& v) { SpriteValue(n, v); }
     void Field(const char* n, std::vector<const Sprite*>& v) { SpriteList(n, v); }
     void Field(const char* n, const AudioClip*& v) { AudioValue(n, v); }
+    void Field(const char* n, AnimationCurve& v) { CurveValue(n, v); }
 
     template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
     void Field(const char* n, E& v) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/AnimationCurve.h"
 #include "engine/AssetProvider.h"
 #include "engine/AudioClip.h"
 #include "engine/Log.h"
@@ -88,6 +89,47 @@ bool ReadColor(const json& j, Color& out) {
     float f[4] = {0, 0, 0, 1};
     if (!ReadFloats(j, 3, 4, f)) return false;
     out = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+bool ReadCurve(const json& j, AnimationCurve& out, std::string& error) {
+    if (!j.is_object()) {
+        error = "expected {\"keys\": [[time, value, inTangent, outTangent], ...], \"wrapMode\": ...}";
+        return false;
+    }
+    AnimationCurve::WrapMode wrap = AnimationCurve::WrapMode::Clamp;
+    std::vector<Keyframe> keys;
+    for (auto& [key, value] : j.items()) {
+        if (key == "wrapMode") {
+            if (value == "Clamp") {
+                wrap = AnimationCurve::WrapMode::Clamp;
+            } else if (value == "Loop") {
+                wrap = AnimationCurve::WrapMode::Loop;
+            } else {
+                error = "wrapMode: expected \"Clamp\" or \"Loop\"";
+                return false;
+            }
+        } else if (key == "keys") {
+            if (!value.is_array()) {
+                error = "keys: expected a list";
+                return false;
+            }
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                float f[4] = {0, 0, 0, 0};
+                const json& k = value[i];
+                if (!k.is_array() || (k.size() != 2 && k.size() != 4) || !ReadFloats(k, 2, 4, f)) {
+                    error =
+                        "keys/" + std::to_string(i) + ": expected [time, value] or [time, value, in, out]";
+                    return false;
+                }
+                keys.push_back({f[0], f[1], f[2], f[3]});
+            }
+        } else {
+            error = "unknown member '" + key + "' (keys, wrapMode)";
+            return false;
+        }
+    }
+    out = AnimationCurve(std::move(keys), wrap);
     return true;
 }
 
@@ -287,6 +329,13 @@ void JsonFieldBinder::AudioValue(const char* name, const AudioClip*& v) {
         v = clip;
     } else {
         Fail(name, "unknown audio clip '" + j->get<std::string>() + "'");
+    }
+}
+
+void JsonFieldBinder::CurveValue(const char* name, AnimationCurve& v) {
+    if (const json* j = Take(name)) {
+        std::string error;
+        if (!JsonValues::ReadCurve(*j, v, error)) Fail(name, error);
     }
 }
 

@@ -46,6 +46,7 @@ public:
     void SpriteValue(const char* name, const Sprite*& v) override;
     void SpriteList(const char* name, std::vector<const Sprite*>& v) override;
     void AudioValue(const char* name, const AudioClip*& v) override;
+    void CurveValue(const char* name, AnimationCurve& v) override;
     void ObjectPath(const char* name, const std::string& typeName,
                     std::function<bool(GameObject*)> assign) override;
     void ObjectPathList(const char* name, const std::string& typeName,
@@ -75,4 +76,7 @@ bool ReadVector2(const nlohmann::json& j, Vector2& out);
 bool ReadVector3(const nlohmann::json& j, Vector3& out, float defaultZ = 0);
 // "#RRGGBB", "#RRGGBBAA", [r, g, b] or [r, g, b, a] with components 0..1
 bool ReadColor(const nlohmann::json& j, Color& out);
+// {"keys": [[time, value], [time, value, inTangent, outTangent], ...], "wrapMode": "Clamp" | "Loop"};
+// on failure `error` says what is wrong and `out` is unchanged.
+bool ReadCurve(const nlohmann::json& j, AnimationCurve& out, std::string& error);
 }  // namespace JsonValues

@@ -35,6 +35,7 @@ public:
     void SpriteValue(const char* n, const Sprite*&) override { names.insert(n); }
     void SpriteList(const char* n, std::vector<const Sprite*>&) override { names.insert(n); }
     void AudioValue(const char* n, const AudioClip*&) override { names.insert(n); }
+    void CurveValue(const char* n, AnimationCurve&) override { names.insert(n); }
     void ObjectPath(const char* n, const std::string&, std::function<bool(GameObject*)>) override {
         names.insert(n);
     }

@@ -3,12 +3,15 @@
 #include "engine/ComponentRegistry.h"
 #include "ui/framework/Dialogue.h"
 #include "ui/framework/DragHintAnimation.h"
+#include "ui/framework/EnhanceScrollView.h"
+#include "ui/framework/EnhanceScrollViewButtons.h"
 #include "ui/framework/ExtendImage.h"
 #include "ui/framework/RedpointNode.h"
 #include "ui/framework/TapEffect.h"
 #include "ui/framework/TypewriterEffect.h"
 #include "ui/framework/UIFollow.h"
 #include "ui/framework/UIMatchSafeArea.h"
+#include "ui/framework/VEnhanceScrollView.h"
 
 void RegisterWidgetComponents() {
     ComponentRegistry::Register<ExtendImage>("ExtendImage");
@@ -21,4 +24,18 @@ void RegisterWidgetComponents() {
     ComponentRegistry::Register<RedpointNode>("RedpointNode");
     ComponentRegistry::Register<NotifyTriggerComponent>("NotifyTriggerComponent");
     ComponentRegistry::Register<DragHintAnimation>("DragHintAnimation");
+    // Carousels, vertical and horizontal.
+    ComponentRegistry::Register<VEnhanceScrollView>("VEnhanceScrollView");
+    ComponentRegistry::Register<VEnhanceItem>("VEnhanceItem");
+    ComponentRegistry::Register<VMyUIEnhanceItem>("VMyUIEnhanceItem");
+    ComponentRegistry::Register<VDragEnhanceView>("VDragEnhanceView");
+    ComponentRegistry::Register<VUDragEnhanceView>("VUDragEnhanceView");
+    ComponentRegistry::Register<VEnhanceScrollViewDragController>("VEnhanceScrollViewDragController");
+    ComponentRegistry::Register<EnhanceScrollView>("EnhanceScrollView");
+    ComponentRegistry::Register<EnhanceItem>("EnhanceItem");
+    ComponentRegistry::Register<MyUIEnhanceItem>("MyUIEnhanceItem");
+    ComponentRegistry::Register<DragEnhanceView>("DragEnhanceView");
+    ComponentRegistry::Register<UDragEnhanceView>("UDragEnhanceView");
+    ComponentRegistry::Register<EnhanceScrollViewDragController>("EnhanceScrollViewDragController");
+    ComponentRegistry::Register<EnhanceScrollViewButtons>("EnhanceScrollViewButtons");
 }
