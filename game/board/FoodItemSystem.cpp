@@ -337,25 +337,23 @@ void FoodItemSystem::InstantiateRewardGold(GameObject* parent) {
     }
 }
 
+void FoodItemSystem::RefreshGoldLabel(int plate) {
+    int gold = foodImpactSystem->CalculateFinalGold(plate);
+    auto label = RewardGoldDict.find(plate);
+    if (label != RewardGoldDict.end() && label->second) label->second->UpdateGold(gold);
+}
+
 void FoodItemSystem::RefreshAllGoldDisplay() {
     if (!foodImpactSystem) return;
-    for (auto& [plate, instanceId] : CurrentRoundFood) {
-        int gold = foodImpactSystem->CalculateFinalGold(plate);
-        auto label = RewardGoldDict.find(plate);
-        if (label != RewardGoldDict.end() && label->second) label->second->UpdateGold(gold);
-    }
+    for (auto& [plate, instanceId] : CurrentRoundFood) RefreshGoldLabel(plate);
 }
 
 void FoodItemSystem::RefreshGoldDisplayAround(int gridIndex) {
     if (!foodImpactSystem) return;
     std::vector<int> plates{gridIndex};
     for (int n : foodImpactSystem->GetSlotAroundId(gridIndex)) plates.push_back(n);
-    for (int plate : plates) {
-        if (CurrentRoundFood.count(plate) == 0) continue;
-        int gold = foodImpactSystem->CalculateFinalGold(plate);
-        auto label = RewardGoldDict.find(plate);
-        if (label != RewardGoldDict.end() && label->second) label->second->UpdateGold(gold);
-    }
+    for (int plate : plates)
+        if (CurrentRoundFood.count(plate)) RefreshGoldLabel(plate);
 }
 
 void FoodItemSystem::RecycleRewardGold(int gridIndex) {
@@ -885,10 +883,8 @@ float FoodItemSystem::ProcessSelfMadeWithAnimation() {
             if (templateId > 0)
                 for (int i = 0; i < count; ++i) AddFoodInstance(templateId);
         }
-        // The lookup again: adding foods may not move the map's nodes, but keep it obvious.
-        if (FoodInstance* again = GetFoodInstance(id))
-            if (const FoodItem* t = GetFoodTemplate(again->templateId))
-                again->selfMadeTimer = t->selfMadeTimer;
+        // Adding foods to the map leaves inst where it is.
+        if (const FoodItem* t = GetFoodTemplate(inst->templateId)) inst->selfMadeTimer = t->selfMadeTimer;
     }
     for (const Noted& n : noted) {
         auto piece = FoodItemDrags.find(n.plate);
@@ -972,10 +968,7 @@ void FoodItemSystem::CheckGameEndOrContinue() {
     int days = p.RemainingRounds.Value(), gold = p.PlayerGold.Value(), target = p.TargetGold.Value(),
         level = p.CurrentLevel.Value();
     if (days > 0) {
-        p.IsInSettlement = false;
-        p.GoldBeforeSettlement = 0;
-        p.RemainingRoundsBeforeSettlement = -1;
-        p.SavePlayerData();
+        p.EndSettlement();
         ShowSelectItemPanel(false);
         return;
     }

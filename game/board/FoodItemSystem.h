@@ -130,6 +130,7 @@ class FoodItemSystem : public AbstractSystem {
     void InitLevelConfigFromCSV();
     void ClearAllInstances();
     void AddInitialInstances();
+    void RefreshGoldLabel(int plate);
 
     void TryUnlockNextGridAndContinue();
     void SelectAndMoveNpcIn();

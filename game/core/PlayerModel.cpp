@@ -69,9 +69,7 @@ void PlayerModel::SetNewPlayer() {
     soundSwitch = true;
     musicSwitch = true;
     ShopFoodIds.reset();
-    IsInSettlement = false;
-    GoldBeforeSettlement = 0;
-    RemainingRoundsBeforeSettlement = -1;
+    ClearSettlementState();
 }
 
 void PlayerModel::LoadPlayerData() {
@@ -124,10 +122,7 @@ void PlayerModel::LoadPlayerData() {
                   PlayerGold.Value(), GoldBeforeSettlement, days, restored);
         PlayerGold.SetValueWithoutEvent(GoldBeforeSettlement);
         RemainingRounds.SetValueWithoutEvent(restored);
-        IsInSettlement = false;
-        GoldBeforeSettlement = 0;
-        RemainingRoundsBeforeSettlement = -1;
-        SavePlayerData();
+        EndSettlement();
     }
     Log::Info("[PlayerModel] 加载玩家数据: 金币={0}, 解锁格子数={1}, 交租次数={2}", PlayerGold.Value(),
               UnlockedGrids ? UnlockedGrids->size() : 0, RentPaidCount.Value());
@@ -156,10 +151,14 @@ void PlayerModel::BeginSettlement() {
 }
 
 void PlayerModel::EndSettlement() {
+    ClearSettlementState();
+    SavePlayerData();
+}
+
+void PlayerModel::ClearSettlementState() {
     IsInSettlement = false;
     GoldBeforeSettlement = 0;
     RemainingRoundsBeforeSettlement = -1;
-    SavePlayerData();
 }
 
 void PlayerModel::AddGold(int amount) {

@@ -66,4 +66,5 @@ protected:
 private:
     std::string GetTodayDateString() const;
     void SetNewPlayer();
+    void ClearSettlementState();
 };
