@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Template.h"
+#include "services/ResourcesManager.h"
 
 PoolManager& PoolManager::Instance() {
     static PoolManager instance;
@@ -26,6 +27,10 @@ GameObject* PoolManager::GetObj(const Template* tmpl) {
     obj->SetActive(true);
     obj->SetParent(nullptr, true);
     return obj;
+}
+
+void PoolManager::PushObj(const std::string& templateName, GameObject* obj) {
+    PushObj(ResourcesManager::Load<Template>(templateName), obj);
 }
 
 void PoolManager::PushObj(const Template* tmpl, GameObject* obj) {

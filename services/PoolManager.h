@@ -5,6 +5,7 @@
 // must pass the template that Assets/ResourcesManager returns for the name.
 #include <deque>
 #include <map>
+#include <string>
 
 #include "engine/Object.h"
 
@@ -21,6 +22,8 @@ public:
     // Deactivates obj and parks it in the template's list and folder (its local rect kept).
     // Pushing an object twice lists it twice; callers push each object once.
     void PushObj(const Template* tmpl, GameObject* obj);
+    // The same for the template loaded under that name (the cached one ResourcesManager holds).
+    void PushObj(const std::string& templateName, GameObject* obj);
     // Forgets every idle copy and destroys them with the folders.
     void Clear();
 

@@ -29,7 +29,6 @@
 #include "services/AudioManager.h"
 #include "services/PoolManager.h"
 #include "services/PrefabsPath.h"
-#include "services/ResourcesManager.h"
 #include "ui/panels/MainViewPanel.h"
 
 namespace {
@@ -203,9 +202,8 @@ void FoodItemDrag::OnEndDrag(PointerEventData& e) {
     }
     GameObject* hit = DropTarget(EventSystem::Current().Raycast(e.position).gameObject.get());
     bool handled = false;
-    if (hit && hit->CompareTag("Item") && hit->GetComponent<FoodItemDrag>() &&
-        hit->GetComponent<FoodItemDrag>() != this) {
-        FoodItemDrag* target = hit->GetComponent<FoodItemDrag>();
+    FoodItemDrag* target = hit && hit->CompareTag("Item") ? hit->GetComponent<FoodItemDrag>() : nullptr;
+    if (target && target != this) {
         if (foodMergeSystem && foodMergeSystem->GetMergeType(this, target) > 0)
             handled = ExecuteMerge(target);
         else {
@@ -273,8 +271,7 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
                 if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) Tweens::Kill(g);
                 s->transform().SetLocalScale(sourceScale);
                 if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) g->SetAlpha(1);
-                PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::Item),
-                                                s->gameObject());
+                PoolManager::Instance().PushObj(PrefabsPath::Item, s->gameObject());
             }
             FoodItemDrag* t = target.get();
             const FoodInstance* merged = items->GetFoodInstance(newId);

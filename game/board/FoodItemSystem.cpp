@@ -365,8 +365,7 @@ void FoodItemSystem::RecycleRewardGold(int gridIndex) {
                                         [&](const Ref<RewardGold>& r) { return r.SameAs(label); }),
                          RewardGoldList.end());
     if (label)
-        PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::rewardGold),
-                                        label->gameObject());
+        PoolManager::Instance().PushObj(PrefabsPath::rewardGold, label->gameObject());
 }
 
 void FoodItemSystem::DropGold(float interval) {
@@ -917,8 +916,7 @@ void FoodItemSystem::PlaySelfMadeAnimation(GameObject* foodTransform, const std:
             if (!popup) return;
             Scale(popup.get(), 0.0f, 0.2f).SetDelay(0.5f).OnComplete([popup] {
                 if (popup && popup->activeSelf())
-                    PoolManager::Instance().PushObj(
-                        ResourcesManager::Load<Template>(PrefabsPath::selfMadeFoodItem), popup.get());
+                    PoolManager::Instance().PushObj(PrefabsPath::selfMadeFoodItem, popup.get());
             });
         });
     });
@@ -956,8 +954,7 @@ void FoodItemSystem::MoveFoodToEndWithScale(FoodItemDrag* drag) {
             if (!obj) return;
             obj->transform().SetLocalScale(rest);
             if (obj->activeSelf())
-                PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::Item),
-                                                obj.get());
+                PoolManager::Instance().PushObj(PrefabsPath::Item, obj.get());
         });
     });
 }

@@ -132,7 +132,7 @@ void RewardGold::OnMoveComplete() {
     if (!playerModel) return;
     if (currentGold <= 0) {
         // Nothing to credit; the label is not left standing on the counter.
-        PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(PrefabsPath::rewardGold), gameObject());
+        PoolManager::Instance().PushObj(PrefabsPath::rewardGold, gameObject());
         return;
     }
     try {

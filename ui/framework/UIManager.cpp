@@ -151,7 +151,7 @@ void UIManager::Remove(const std::string& key) {
     }
     panel->DoClose();
     Erase(key);
-    PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(panel->PrefabPath), panel->gameObject());
+    PoolManager::Instance().PushObj(panel->PrefabPath, panel->gameObject());
 }
 
 void UIManager::ClearAllPanel() {
@@ -166,8 +166,7 @@ void UIManager::ClearAllPanel() {
             if (k == key && p.get() == panel) stillOpen = true;
         if (!stillOpen) continue;
         panel->DoClose();
-        PoolManager::Instance().PushObj(ResourcesManager::Load<Template>(panel->PrefabPath),
-                                        panel->gameObject());
+        PoolManager::Instance().PushObj(panel->PrefabPath, panel->gameObject());
     }
     UIDic.clear();
 }
