@@ -23,10 +23,10 @@
 #include "game/board/FoodMergeSystem.h"
 #include "game/board/RewardGold.h"
 #include "game/board/SlotItem.h"
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 #include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "services/PoolManager.h"
 #include "services/PrefabsPath.h"
 #include "ui/panels/MainViewPanel.h"
@@ -254,8 +254,7 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
     Vector3 a = transform().localPosition(), b = targetDrag->transform().localPosition();
     Vector3 middle{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
     Vector3 sourceScale = transform().localScale(), targetScale = targetDrag->transform().localScale();
-    if (AudioManager* audio = AudioManager::Instance())
-        audio->PlayAudioByName(AudioDef::FxSound::merge, playerModel && playerModel->soundSwitch, 1, false);
+    GameAudio::PlayEffect(AudioDef::FxSound::merge, playerModel);
     if (glide) StopRoutine(glide);
     if (targetDrag->glide) targetDrag->StopRoutine(targetDrag->glide);
     LocalMove(gameObject(), middle, duration);
@@ -292,9 +291,7 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
 }
 
 void FoodItemDrag::SwapFoodItems(FoodItemDrag* targetDrag) {
-    if (AudioManager* audio = AudioManager::Instance())
-        audio->PlayAudioByName(AudioDef::FxSound::exchangePos, playerModel && playerModel->soundSwitch, 1,
-                               false);
+    GameAudio::PlayEffect(AudioDef::FxSound::exchangePos, playerModel);
     std::swap(originalPosition, targetDrag->originalPosition);
     int sourceIndex = currentGridIndex, targetIndex = targetDrag->currentGridIndex;
     Vector3 dropped = transform().localPosition(), there = targetDrag->transform().localPosition();

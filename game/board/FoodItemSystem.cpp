@@ -23,22 +23,22 @@
 #include "game/board/RewardGold.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/FileName.h"
+#include "game/core/GameAudio.h"
 #include "game/core/GameStates.h"
 #include "game/core/GlobalDef.h"
 #include "game/core/JsonSaveManager.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 #include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "services/PoolManager.h"
 #include "services/PrefabsPath.h"
 #include "services/ResourcesManager.h"
 #include "services/Timer.h"
 #include "ui/framework/UIFollow.h"
 #include "ui/framework/UIManager.h"
-#include "ui/panels/MainViewPanel.h"
 #include "ui/panels/CollectEnoughMoneyPanel.h"
 #include "ui/panels/CollectNoEnoughMoneyPanel.h"
+#include "ui/panels/MainViewPanel.h"
 #include "ui/panels/SelectItemPanel.h"
 #include "ui/panels/TopViewPanel.h"
 
@@ -364,8 +364,7 @@ void FoodItemSystem::RecycleRewardGold(int gridIndex) {
     RewardGoldList.erase(std::remove_if(RewardGoldList.begin(), RewardGoldList.end(),
                                         [&](const Ref<RewardGold>& r) { return r.SameAs(label); }),
                          RewardGoldList.end());
-    if (label)
-        PoolManager::Instance().PushObj(PrefabsPath::rewardGold, label->gameObject());
+    if (label) PoolManager::Instance().PushObj(PrefabsPath::rewardGold, label->gameObject());
 }
 
 void FoodItemSystem::DropGold(float interval) {
@@ -548,9 +547,7 @@ void FoodItemSystem::InstantiateCurrFood(GameObject* parent) {
 }
 
 void FoodItemSystem::MoveFoodToSlot() {
-    if (AudioManager* audio = AudioManager::Instance())
-        audio->PlayAudioByName(AudioDef::FxSound::showfood, playerModel && playerModel->soundSwitch, 1,
-                               false);
+    GameAudio::PlayEffect(AudioDef::FxSound::showfood, playerModel);
     for (auto& [plate, instanceId] : CurrentRoundFood) {
         auto piece = FoodItemDrags.find(plate);
         if (piece == FoodItemDrags.end() || !piece->second) continue;
@@ -953,8 +950,7 @@ void FoodItemSystem::MoveFoodToEndWithScale(FoodItemDrag* drag) {
         Scale(obj.get(), 0.0f, 0.2f).OnComplete([obj, rest] {
             if (!obj) return;
             obj->transform().SetLocalScale(rest);
-            if (obj->activeSelf())
-                PoolManager::Instance().PushObj(PrefabsPath::Item, obj.get());
+            if (obj->activeSelf()) PoolManager::Instance().PushObj(PrefabsPath::Item, obj.get());
         });
     });
 }

@@ -9,9 +9,9 @@
 #include "engine/Log.h"
 #include "engine/TweenEase.h"
 #include "engine/TweenShortcuts.h"
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "services/AudioDef.h"
-#include "services/AudioManager.h"
 
 void NpcStateAnime::BindFields(FieldBinder& b) {
     b.Field("speed", speed);
@@ -66,9 +66,7 @@ void NpcStateAnime::BeginWalk() {
     walk.Kill();
     isAnimating = true;
     ChangeState(State::move);
-    if (AudioManager* audio = AudioManager::Instance())
-        audio->PlayAudioByName(AudioDef::FxSound::animal_walk, playerModel && playerModel->soundSwitch, 1,
-                               false);
+    GameAudio::PlayEffect(AudioDef::FxSound::animal_walk, playerModel);
     Vector2 p = transform().anchoredPosition();
     transform().SetAnchoredPosition(Vector2{p.x, positionY});
 }

@@ -10,10 +10,10 @@
 #include "engine/Log.h"
 #include "engine/Template.h"
 #include "engine/Text.h"
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 #include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "services/PoolManager.h"
 #include "services/PrefabsPath.h"
 #include "services/ResourcesManager.h"
@@ -51,9 +51,7 @@ void RewardGold::UpdateGold(int newGold) {
     if (old == newGold) return;
     if (_scaleAnimCoroutine) StopRoutine(_scaleAnimCoroutine);
     _scaleAnimCoroutine = {};
-    if (AudioManager* audio = AudioManager::Instance())
-        audio->PlayAudioByName(AudioDef::FxSound::coinchange, playerModel && playerModel->soundSwitch, 1,
-                               false);
+    GameAudio::PlayEffect(AudioDef::FxSound::coinchange, playerModel);
     if (!isActiveAndEnabled()) return;
     Color target = newGold > old ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1};
     _scaleAnimCoroutine = StartRoutine(PlayChangeAnimation(target, 0.3f));
@@ -144,8 +142,7 @@ void RewardGold::OnMoveComplete() {
         TopViewPanel* top = uiModel ? uiModel->TopViewPanel.get() : nullptr;
         if (!top) throw std::runtime_error("TopViewPanel is missing");
         top->AddMoney(amount);
-        if (AudioManager* audio = AudioManager::Instance())
-            audio->PlayAudioByName(AudioDef::FxSound::coinend, playerModel->soundSwitch, 1, false);
+        GameAudio::PlayEffect(AudioDef::FxSound::coinend, playerModel);
         Ref<RewardGold> self = this;
         ResourcesManager::LoadAsync<Template>(PrefabsPath::rewardGold, [self](const Template* tmpl) {
             if (tmpl && self) PoolManager::Instance().PushObj(tmpl, self->gameObject());

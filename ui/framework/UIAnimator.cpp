@@ -6,9 +6,9 @@
 #include "engine/TweenShortcuts.h"
 #include "engine/Tweens.h"
 #include "engine/UITweens.h"
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "services/AudioDef.h"
-#include "services/AudioManager.h"
 
 void UIAnimator::BindFields(FieldBinder& b) {
     b.Field("enterType", enterType);
@@ -94,10 +94,6 @@ void UIAnimator::SetAlpha(float a) {
     if (CanvasGroup* g = canvasGroup.get()) g->SetAlpha(a);
 }
 
-bool UIAnimator::SoundOn() const {
-    return playerModel && playerModel->soundSwitch;
-}
-
 void UIAnimator::KillCurrentAnimation() {
     currentTween.Kill(false);
     currentSequence.Kill(false);
@@ -146,8 +142,7 @@ void UIAnimator::PlayEnter(std::function<void()> onComplete) {
     ResetToOriginalImmediate();
     ResetToEnterState();
     if (playEnterSound && enterType != UIAnimationType::None)
-        if (AudioManager* audio = AudioManager::Instance())
-            audio->PlayAudioByName(AudioDef::FxSound::uishow, SoundOn(), 1, false);
+        GameAudio::PlayEffect(AudioDef::FxSound::uishow, playerModel);
     if (enterDelay > 0) {
         currentSequence = Tweens::NewSequence()
                               .AppendInterval(enterDelay)
@@ -161,8 +156,7 @@ void UIAnimator::PlayEnter(std::function<void()> onComplete) {
 void UIAnimator::PlayExit(std::function<void()> onComplete) {
     KillCurrentAnimation();
     if (playExitSound && exitType != UIAnimationType::None)
-        if (AudioManager* audio = AudioManager::Instance())
-            audio->PlayAudioByName(AudioDef::FxSound::close_window, SoundOn(), 1, false);
+        GameAudio::PlayEffect(AudioDef::FxSound::close_window, playerModel);
     if (exitDelay > 0) {
         currentSequence = Tweens::NewSequence()
                               .AppendInterval(exitDelay)

@@ -91,7 +91,6 @@ class UIAnimator : public Component, public GameController {
     Vector2 SlideDirection(UIAnimationType type) const;
     void SetScale(float s);
     void SetAlpha(float a);
-    bool SoundOn() const;
 
     Ref<CanvasGroup> canvasGroup;
     Vector2 originalPosition;

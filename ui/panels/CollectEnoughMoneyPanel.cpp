@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "ui/framework/UIAnimator.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/CollectedMoneyPanel.h"
@@ -28,8 +28,7 @@ void CollectEnoughMoneyPanel::OnCreate() {
 void CollectEnoughMoneyPanel::DoOpen(std::any data) {
     UIBase::DoOpen(std::move(data));
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
-    if (AudioManager* audio = AudioManager::Instance())
-        audio->PlayAudioByName(AudioDef::FxSound::win, playerModel && playerModel->soundSwitch, 1, false);
+    GameAudio::PlayEffect(AudioDef::FxSound::win, playerModel);
     const CollectEnoughMoneyPanelData* d = PanelDataAs<CollectEnoughMoneyPanelData>();
     if (!d) return;
     needMoney = d->needMoney;

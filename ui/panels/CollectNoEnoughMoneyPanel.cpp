@@ -4,9 +4,9 @@
 
 #include "engine/Log.h"
 #include "game/board/FoodItemSystem.h"
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "services/PlayAds.h"
 #include "ui/framework/UIAnimator.h"
 #include "ui/framework/UIManager.h"
@@ -31,8 +31,7 @@ void CollectNoEnoughMoneyPanel::OnCreate() {
 void CollectNoEnoughMoneyPanel::DoOpen(std::any data) {
     UIBase::DoOpen(std::move(data));
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
-    if (AudioManager* audio = AudioManager::Instance())
-        audio->PlayAudioByName(AudioDef::FxSound::lose, playerModel && playerModel->soundSwitch, 1, false);
+    GameAudio::PlayEffect(AudioDef::FxSound::lose, playerModel);
     const CollectNoEnoughMoneyPanelData* d = PanelDataAs<CollectNoEnoughMoneyPanelData>();
     if (!d) return;
     needMoney = d->needMoney;

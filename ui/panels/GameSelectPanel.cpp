@@ -1,5 +1,6 @@
 #include "ui/panels/GameSelectPanel.h"
 
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 #include "services/AudioDef.h"
@@ -32,8 +33,7 @@ void GameSelectPanel::DoOpen(std::any data) {
         if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("CartoonPanel");
         playerModel->SavePlayerData();
     }
-    if (AudioManager* audio = AudioManager::Instance())
-        audio->PlayAudioByName(AudioDef::Music::Main1, playerModel && playerModel->musicSwitch, 1, true);
+    GameAudio::PlayMusic(AudioDef::Music::Main1, playerModel);
 }
 
 void GameSelectPanel::DoClose() {

@@ -12,6 +12,7 @@
 #include "game/board/FoodItemSystem.h"
 #include "game/board/NpcStateAnime.h"
 #include "game/board/SlotItem.h"
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 #include "services/AudioDef.h"
@@ -64,8 +65,7 @@ void MainViewPanel::DoOpen(std::any data) {
         if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("HowToPlayAnimePanel");
         playerModel->SavePlayerData();
     }
-    if (AudioManager* audio = AudioManager::Instance())
-        audio->PlayAudioByName(AudioDef::Music::Main2, playerModel && playerModel->musicSwitch, 1, true);
+    GameAudio::PlayMusic(AudioDef::Music::Main2, playerModel);
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
     if (uiModel) uiModel->MainViewPanel = this;
     RefreshLockDisplay();
@@ -115,8 +115,7 @@ void MainViewPanel::OnShopBtn() {
 }
 
 void MainViewPanel::OnLuckStarBtn() {
-    if (AudioManager* audio = AudioManager::Instance())
-        audio->PlayAudioByName(AudioDef::FxSound::tap, playerModel && playerModel->soundSwitch, 1, false);
+    GameAudio::PlayEffect(AudioDef::FxSound::tap, playerModel);
     if (UIManager* ui = UIManager::Instance()) ui->ShowUIByName("GetLuckStarPanel", GetLuckStarPanelData{});
 }
 

@@ -7,10 +7,10 @@
 #include "engine/Sprite.h"
 #include "game/board/FoodItemSprite.h"
 #include "game/board/FoodItemSystem.h"
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 #include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "services/PlayAds.h"
 #include "ui/framework/UIAnimator.h"
 #include "ui/framework/UIManager.h"
@@ -70,9 +70,7 @@ std::string SelectItemPanel::GetRarityText(int rarityLV) {
 void SelectItemPanel::DoOpen(std::any data) {
     UIBase::DoOpen(std::move(data));
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
-    if (AudioManager* audio = AudioManager::Instance())
-        audio->PlayAudioByName(AudioDef::FxSound::selectpanel, playerModel && playerModel->soundSwitch, 1,
-                               false);
+    GameAudio::PlayEffect(AudioDef::FxSound::selectpanel, playerModel);
     const SelectItemPanelData* d = PanelDataAs<SelectItemPanelData>();
     if (d && !d->selectableFoods.empty()) {
         currentFoods = d->selectableFoods;

@@ -7,10 +7,10 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "game/board/FoodItemSystem.h"
+#include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 #include "services/AudioDef.h"
-#include "services/AudioManager.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/GameSelectPanel.h"
 #include "ui/panels/MainViewPanel.h"
@@ -131,10 +131,7 @@ Routine TopViewPanel::MoneyChangeAnimation() {
 
 void TopViewPanel::UpdateRemainDay(int remainDay) {
     if (remainDayText) remainDayText->SetText(std::to_string(remainDay));
-    if (remainDay == 1)
-        if (AudioManager* audio = AudioManager::Instance())
-            audio->PlayAudioByName(AudioDef::FxSound::limin1day, playerModel && playerModel->soundSwitch, 1,
-                                   false);
+    if (remainDay == 1) GameAudio::PlayEffect(AudioDef::FxSound::limin1day, playerModel);
 }
 
 bool TopViewPanel::MayAct() const {
