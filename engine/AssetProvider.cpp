@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -16,6 +15,7 @@
 #include "engine/Sprite.h"
 #include "engine/Template.h"
 #include "engine/TextAsset.h"
+#include "engine/package/PackageFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -101,15 +101,7 @@ fs::path FolderAssetProvider::PathOf(AssetKind kind, const std::string& name) {
 std::optional<std::vector<uint8_t>> FolderAssetProvider::Read(AssetKind kind, const std::string& name) {
     fs::path p = PathOf(kind, name);
     if (p.empty()) return std::nullopt;
-    std::ifstream in(p, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    // In one read: byte-wise iteration is slow for the music files.
-    std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-    return bytes;
+    return PackageFiles::ReadFile(p);
 }
 
 bool FolderAssetProvider::Exists(AssetKind kind, const std::string& name) { return !PathOf(kind, name).empty(); }

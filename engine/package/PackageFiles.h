@@ -17,6 +17,7 @@ bool IsSafeFileName(std::string_view name);
 // component, no backslash or control character, at most 512 characters.
 bool IsSafeEntryPath(std::string_view path);
 
+// The whole file in one read (byte-wise iteration is slow for the music files).
 std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& path);
 std::optional<std::string> ReadText(const std::filesystem::path& path);
 // Writes through "<path>.tmp" and renames it over path; false with the reason in error (a full
