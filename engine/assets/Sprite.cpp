@@ -42,17 +42,18 @@ std::unique_ptr<Sprite> Decode(const std::string& name, std::string& error) {
         error = IMG_GetError();
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    // The renderers' own format: textures are then made without swapping channels.
+    SDL_Surface* pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
-    if (!rgba) {
+    if (!pixels) {
         error = SDL_GetError();
         return nullptr;
     }
     auto s = std::make_unique<Sprite>();
     s->name = name;
-    s->width = rgba->w;
-    s->height = rgba->h;
-    s->surface = rgba;
+    s->width = pixels->w;
+    s->height = pixels->h;
+    s->surface = pixels;
     s->textureId = Textures::NextId();
     // Optional slicing data lives in "<name>.meta" beside the picture.
     if (auto metaBytes = assets.Read(AssetKind::SpriteMeta, name)) {

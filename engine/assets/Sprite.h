@@ -1,5 +1,5 @@
 #pragma once
-// A picture loaded from assets/sprites: decoded RGBA pixels and its nine-slice border.
+// A picture loaded from assets/sprites: decoded ARGB8888 pixels and its nine-slice border.
 // Sprites are loaded once per name and kept for the process, so a const Sprite* stays valid.
 #include <cstdint>
 #include <string>
@@ -16,7 +16,7 @@ struct Sprite {
     Vector4 border;
     // Canvas units per pixel are 1 / pixelsPerUnit; pictures are authored at canvas size.
     float pixelsPerUnit = 1;
-    SDL_Surface* surface = nullptr;  // RGBA32, owned by the sprite cache
+    SDL_Surface* surface = nullptr;  // ARGB8888 when decoded (any 32-bit format when registered), owned by the sprite cache
     // Unique per picture, so renderers can cache their textures by it.
     uint64_t textureId = 0;
 
