@@ -19,6 +19,7 @@ namespace {
 constexpr int64_t kKeepFrames = 300;
 constexpr int64_t kSweepEvery = 60;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr int64_t kSettleFrames = 8;
 
 bool IsOpaque(SDL_Surface* s) {
     const SDL_PixelFormat* f = s->format;
@@ -132,25 +133,44 @@ SdlRenderer::Cached* SdlRenderer::TextureFor(const TextureRef& ref) {
     return &(textures_[ref.id] = c);
 }
 
+SDL_Texture* SdlRenderer::Scale(const TextureRef& ref, const Part& part, bool& opaque) {
+    SDL_Surface* src = ref.pixels;
+    if (src->format->format != format_) {
+        src = SDL_ConvertSurfaceFormat(ref.pixels, format_, 0);
+        if (!src) return nullptr;
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, part.dw, part.dh, 32, format_);
+    SDL_Rect from{part.sx, part.sy, part.sw, part.sh};
+    // The filter the software renderer scales with, so that the picture does not change.
+    SDL_Texture* t = nullptr;
+    if (out && SDL_SoftStretchLinear(src, &from, out, nullptr) == 0) t = MakeTexture(out, opaque);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    }
+    if (out) SDL_FreeSurface(out);
+    if (src != ref.pixels) SDL_FreeSurface(src);
+    return t;
+}
+
 SdlRenderer::Cached* SdlRenderer::ScaledFor(const TextureRef& ref, const Part& part) {
     if (auto it = scaled_.find(part); it != scaled_.end()) {
         it->second.c.lastUsed = frame_;
         return &it->second.c;
     }
-    const std::size_t bytes = std::size_t(part.dw) * std::size_t(part.dh) * 4;
-    if (bytes > scaledBudget_ / 2) return nullptr;
     Part whole = part;
     whole.dw = whole.dh = 0;
+    Run& run = sighted_[part];
+    const bool continuing = run.last != 0 && run.last >= frame_ - 1;
+    if (!continuing) run.first = frame_;
+    run.last = frame_;
     auto changed = lastChange_.find(whole);
-    auto seen = sighted_.find(part);
-    bool moving = changed != lastChange_.end() && changed->second >= frame_ - 1;
-    bool held = seen != sighted_.end() && seen->second == frame_ - 1;
-    if (moving && !held) {
-        sighted_[part] = frame_;
-        lastChange_[whole] = frame_;
-        return nullptr;
-    }
-    if (scaledBytes_ + bytes > scaledBudget_) {
+    const bool quiet = changed == lastChange_.end() || changed->second < frame_ - kSettleFrames;
+    if (!continuing) lastChange_[whole] = frame_;
+
+    const std::size_t bytes = std::size_t(part.dw) * std::size_t(part.dh) * 4;
+    bool keep = bytes <= scaledBudget_ / 2 && (quiet || frame_ - run.first >= kSettleFrames);
+    if (keep && scaledBytes_ + bytes > scaledBudget_) {
         // Room from the pictures least recently drawn, never from this frame's.
         std::vector<std::pair<int64_t, Part>> old;
         for (auto& [p, s] : scaled_)
@@ -163,34 +183,23 @@ SdlRenderer::Cached* SdlRenderer::ScaledFor(const TextureRef& ref, const Part& p
             SDL_DestroyTexture(it->second.c.texture);
             scaled_.erase(it);
         }
-        if (scaledBytes_ + bytes > scaledBudget_) return nullptr;
+        keep = scaledBytes_ + bytes <= scaledBudget_;
     }
-    lastChange_[whole] = frame_;
-
-    SDL_Surface* src = ref.pixels;
-    if (src->format->format != format_) {
-        src = SDL_ConvertSurfaceFormat(ref.pixels, format_, 0);
-        if (!src) return nullptr;
+    Cached c;
+    c.lastUsed = frame_;
+    c.texture = Scale(ref, part, c.opaque);
+    ++scalings_;
+    if (!c.texture) return nullptr;
+    if (!keep) {
+        transient_.push_back(c);
+        return &transient_.back();
     }
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, part.dw, part.dh, 32, format_);
-    SDL_Rect from{part.sx, part.sy, part.sw, part.sh};
-    // The same filter the software renderer scales with, so the picture does not change.
-    bool ok = out && SDL_SoftStretchLinear(src, &from, out, nullptr) == 0;
-    Scaled s;
-    s.bytes = bytes;
-    s.c.lastUsed = frame_;
-    if (ok) {
-        s.c.texture = MakeTexture(out, s.c.opaque);
-        if (s.c.texture) {
-            SDL_SetTextureBlendMode(s.c.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(s.c.texture, SDL_ScaleModeNearest);
-        }
-    }
-    if (out) SDL_FreeSurface(out);
-    if (src != ref.pixels) SDL_FreeSurface(src);
-    if (!s.c.texture) return nullptr;
+    sighted_.erase(part);
     scaledBytes_ += bytes;
-    return &(scaled_[part] = s).c;
+    Scaled& s = scaled_[part];
+    s.c = c;
+    s.bytes = bytes;
+    return &s.c;
 }
 
 bool SdlRenderer::FindQuad(const DrawList& list, const DrawCommand& cmd, int k, Quad& q) const {
@@ -306,6 +315,7 @@ void SdlRenderer::DrawTriangles(const DrawList& list, const DrawCommand& cmd, Ca
 void SdlRenderer::Draw(const DrawList& list) {
     ++frame_;
     drawCalls_ = 0;
+    scalings_ = 0;
     if (list.width != targetW_ || list.height != targetH_) {
         DropScaled();
         targetW_ = list.width;
@@ -353,6 +363,8 @@ void SdlRenderer::Draw(const DrawList& list) {
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderFlush(renderer_);
+    for (Cached& c : transient_) SDL_DestroyTexture(c.texture);
+    transient_.clear();
     if (frame_ % kSweepEvery == 0) Sweep();
 }
 
@@ -374,6 +386,6 @@ void SdlRenderer::Sweep() {
             ++it;
         }
     }
-    std::erase_if(sighted_, [this](auto& e) { return e.second < frame_ - 1; });
-    std::erase_if(lastChange_, [this](auto& e) { return e.second < frame_ - 1; });
+    std::erase_if(sighted_, [this](auto& e) { return e.second.last < frame_ - 1; });
+    std::erase_if(lastChange_, [this](auto& e) { return e.second < frame_ - kSettleFrames; });
 }

@@ -5,10 +5,13 @@
 // scales on the GPU. The software renderer would rescale every sprite on every frame, so there a
 // textured rectangle drawn at another size than its source is scaled once into a picture of its
 // on-screen size, kept per texture, source rectangle and size (up to a memory budget, dropped
-// when the target's size changes), and copied pixel for pixel from then on.
+// when the target's size changes), and copied pixel for pixel from then on. A rectangle whose size
+// keeps changing (a scale animation) is scaled for each frame into a picture used once, as SDL
+// would do itself; the full-size picture never becomes a texture.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/DrawList.h"
 
@@ -37,6 +40,8 @@ public:
     void SetScaledBudget(std::size_t bytes);
     std::size_t scaledCount() const { return scaled_.size(); }
     std::size_t scaledBytes() const { return scaledBytes_; }
+    // Pictures scaled during the last frame (kept ones and ones used once).
+    int lastScalings() const { return scalings_; }
     // The format textures are made in (the renderer's first format with alpha).
     uint32_t pixelFormat() const { return format_; }
 
@@ -64,8 +69,9 @@ private:
 
     Cached* TextureFor(const TextureRef& ref);
     SDL_Texture* MakeTexture(SDL_Surface* pixels, bool& opaque);
-    // The picture to copy for a rectangle that changes size; null to scale it as it is drawn.
+    // The picture of the rectangle at its on-screen size: kept, or made for this frame only.
     Cached* ScaledFor(const TextureRef& ref, const Part& part);
+    SDL_Texture* Scale(const TextureRef& ref, const Part& part, bool& opaque);
     bool FindQuad(const DrawList& list, const DrawCommand& cmd, int k, Quad& q) const;
     void DrawQuad(const TextureRef& ref, const Quad& q);
     void DrawTriangles(const DrawList& list, const DrawCommand& cmd, Cached* cached, int first, int count);
@@ -79,14 +85,19 @@ private:
     bool budgetSet_ = false;
     std::unordered_map<uint64_t, Cached> textures_;
     std::unordered_map<Part, Scaled, PartHash> scaled_;
-    // When a rectangle of a texture last met a size without a picture, and sizes seen then: a
-    // rectangle whose size changes every frame (a scale animation) is scaled as it is drawn
-    // until its size holds for two frames.
-    std::unordered_map<Part, int64_t, PartHash> sighted_;
-    std::unordered_map<Part, int64_t, PartHash> lastChange_;  // keyed with no size
+    // Sizes not kept yet, with the first and last frame of their current run of frames; and, per
+    // rectangle of a texture (no size), the last frame a new size of it appeared. A size is kept
+    // when its rectangle had no new size for a while, or once it has held for a while.
+    struct Run {
+        int64_t first = 0, last = 0;
+    };
+    std::unordered_map<Part, Run, PartHash> sighted_;
+    std::unordered_map<Part, int64_t, PartHash> lastChange_;
+    std::vector<Cached> transient_;  // this frame's pictures used once
     std::size_t scaledBytes_ = 0;
     std::size_t scaledBudget_ = 16u << 20;
     int targetW_ = -1, targetH_ = -1;
     int64_t frame_ = 0;
     int drawCalls_ = 0;
+    int scalings_ = 0;
 };

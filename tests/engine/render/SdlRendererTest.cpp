@@ -1,7 +1,7 @@
 // The software backend's scaled pictures: a rectangle drawn at another size than its source is
 // scaled once and copied afterwards, with the same pixels as scaling it on every frame; sizes that
-// change every frame are not kept; the pictures stay within their budget and are made anew when
-// the target's size changes.
+// change every frame are not kept until they hold; the pictures stay within their budget and are
+// made anew when the target's size changes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -99,9 +99,10 @@ TEST(SdlRendererTest, ASizeThatChangesEveryFrameIsScaledAsDrawnUntilItHolds) {
     }
     DrawList held = ListOf(120, 120);
     AddQuad(held, pic.ref, 10, 10, 50, 50);
-    for (int frame = 0; frame < 3; ++frame) r.Draw(held);
-    EXPECT_GE(r.scaledCount(), 1u);
+    for (int frame = 0; frame < 10; ++frame) r.Draw(held);
     EXPECT_GE(r.scaledBytes(), std::size_t(50 * 50 * 4));
+    // Only pictures of their own size ever became textures, never the full-size one.
+    EXPECT_EQ(r.textureCount(), 0u);
 }
 
 TEST(SdlRendererTest, ScaledPicturesStayWithinTheBudgetAndTheRestIsStillDrawn) {
