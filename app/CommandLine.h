@@ -18,6 +18,7 @@ struct CommandLine {
     bool autoplay = false;
     int days = -1;
     bool summary = false;
+    std::string frameTimes;
 };
 
 struct ParseResult {

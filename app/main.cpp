@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         options.headless = cl.headless;
         options.frames = cl.frames;
         options.screenshot = cl.screenshot;
+        options.frameTimes = cl.frameTimes;
         if (!display.Open(options)) return 1;
         ImGuiLayer gui(display);
         const char* firstScene = packaged ? "Boot" : "StartUp";

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/Engine.h"
@@ -79,6 +80,7 @@ bool Display::Open(const DisplayOptions& options) {
     framesRun_ = 0;
     drawnFrame_ = -1;
     screenshotFailed_ = false;
+    stepTimes_.clear();
 
     if (options_.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -93,6 +95,13 @@ bool Display::Open(const DisplayOptions& options) {
         backend_ = std::make_unique<SdlRenderer>(offscreen_->renderer());
     } else {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#ifndef __EMSCRIPTEN__
+        // Every sprite is drawn at the size it was scaled to once, so the CPU draws a frame
+        // quickly, and SDL's software renderer starts in a fraction of the time an OpenGL
+        // context takes (without a GPU most of all). SDL_RENDER_DRIVER still picks another.
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+#endif
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error("Window cannot be opened: {0}", SDL_GetError());
             return false;
@@ -285,7 +294,14 @@ bool Display::Frame(Engine& engine) {
         lastCounter_ = now;
         dt = std::clamp(dt, 0.0f, 0.1f);  // a stall (dragging the window) is not a leap in game time
     }
-    engine.Step(dt);
+    if (options_.frameTimes.empty()) {
+        engine.Step(dt);
+    } else {
+        uint64_t t0 = SDL_GetPerformanceCounter();
+        engine.Step(dt);
+        stepTimes_.push_back(static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                                                static_cast<double>(SDL_GetPerformanceFrequency())));
+    }
     ++framesRun_;
 
     if (!options_.headless || options_.drawEveryFrame) DrawFrame();
@@ -314,7 +330,19 @@ bool Display::Frame(Engine& engine) {
 int Display::Run(Engine& engine) {
     while (Frame(engine)) {
     }
-    return screenshotFailed_ ? 1 : 0;
+    bool timesFailed = false;
+    if (!options_.frameTimes.empty()) {
+        std::FILE* f = std::fopen(options_.frameTimes.c_str(), "w");
+        if (f) {
+            for (float t : stepTimes_) std::fprintf(f, "%.4f\n", t);
+            timesFailed = std::fclose(f) != 0;
+        }
+        if (!f || timesFailed) {
+            Log::Error("Frame times cannot be written to {0}", options_.frameTimes);
+            timesFailed = true;
+        }
+    }
+    return screenshotFailed_ || timesFailed ? 1 : 0;
 }
 
 bool Display::SaveScreenshot(const std::string& path) {

@@ -30,6 +30,9 @@ struct DisplayOptions {
     // Headless runs draw only the frames that are saved, unless this is set; a window draws
     // every frame.
     bool drawEveryFrame = false;
+    // A file that gets, when the run ends, each frame's time in the engine (Engine::Step) in
+    // milliseconds, one line per frame: the engine's own work, for benchmarks.
+    std::string frameTimes;
 };
 
 class Display {
@@ -92,4 +95,5 @@ private:
     std::vector<std::pair<int, std::function<bool(const SDL_Event&)>>> filters_;
     int nextId_ = 1;
     std::vector<int64_t> fingers_;  // SDL finger ids by our small index
+    std::vector<float> stepTimes_;   // ms, when options.frameTimes is set
 };
