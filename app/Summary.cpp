@@ -1,6 +1,7 @@
 #include "app/Summary.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -9,9 +10,12 @@
 #include "game/core/CSVDataManager.h"
 #include "game/core/GameArchitecture.h"
 #include "game/core/GameComponents.h"
+#include "game/core/JsonSaveManager.h"
 #include "game/core/PlayerModel.h"
 
 int PrintSummary() {
+    // A summary only reads: no save is written, no damaged file moved, no roll-back stored.
+    JsonSaveManager::SetReadOnly(true);
     ComparerAutoRegister::AutoRegister();
     RegisterGameComponents();
     Engine engine;
@@ -28,6 +32,7 @@ int PrintSummary() {
                 player->CurrentLevel.Value(), player->CurrentRound.Value() + 1, player->RemainingRounds.Value(),
                 player->PlayerGold.Value(), player->TargetGold.Value(), player->LuckStar.Value(),
                 player->GetUnlockedGrids().size());
+    for (const std::string& notice : JsonSaveManager::TakeNotices()) std::printf("\n%s\n", notice.c_str());
     arch->Deinit();
     return CSVDataManager::CsvData().size() == 4 ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "services/ResourcesManager.h"
 #include "services/ScenesManager.h"
 #include "services/Timer.h"
+#include "ui/panels/SaveNoticePanel.h"
 
 void GameApp::OnCreate() {
     On = false;
@@ -66,6 +67,8 @@ Routine GameApp::StartUp() {
     _handle = load->asset;
 
     if (_handle) _handle->Instantiate(nullptr);
+    // Damaged saves found while the game loaded, and failed saves later, are told on screen.
+    SaveNoticePanel::ListenToSaves();
     SendEvent<StartUpCompletedEvent>();
     On = true;
 }
