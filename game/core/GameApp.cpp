@@ -67,8 +67,10 @@ Routine GameApp::StartUp() {
     _handle = load->asset;
 
     if (_handle) _handle->Instantiate(nullptr);
-    // Damaged saves found while the game loaded, and failed saves later, are told on screen.
-    SaveNoticePanel::ListenToSaves();
     SendEvent<StartUpCompletedEvent>();
     On = true;
+    // Damaged saves found while the game loaded, and failed saves later, are told on screen,
+    // once the canvas has started.
+    co_await NextFrame{};
+    SaveNoticePanel::ListenToSaves();
 }

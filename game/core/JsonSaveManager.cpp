@@ -282,13 +282,15 @@ void JsonSaveManager::Load(const std::string& fileName, const std::function<void
             Log::Warning("已改用备份：" + backup.string());
             // The main file comes back from the backup with the next write.
             if (!s.readOnly) Enqueue(fileName, text);
-            Notify(fmt::format("{0}（{1}）已损坏，已恢复为上一次保存的内容{2}。", about.what, fileName, keptAs));
+            Notify(s.readOnly ? fmt::format("{0}（{1}）已损坏，游戏开始时会恢复为上一次保存的内容。", about.what, fileName)
+                              : fmt::format("{0}（{1}）已损坏，已恢复为上一次保存的内容{2}。", about.what, fileName, keptAs));
             return;
         }
         Log::Error("读取备份失败：" + backupError);
         if (!s.readOnly) MoveAside(backup);
     }
-    Notify(fmt::format("{0}（{1}）已损坏，也没有可用的备份，{2}{3}。", about.what, fileName, about.fresh, keptAs));
+    Notify(s.readOnly ? fmt::format("{0}（{1}）已损坏，也没有可用的备份，游戏开始时：{2}。", about.what, fileName, about.fresh)
+                      : fmt::format("{0}（{1}）已损坏，也没有可用的备份，{2}{3}。", about.what, fileName, about.fresh, keptAs));
 }
 
 bool JsonSaveManager::DeleteSaveFile(const std::string& fileName) {
