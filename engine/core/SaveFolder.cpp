@@ -60,9 +60,32 @@ void CrashIfAt(int step, bool after) {
     const CrashPoint& p = crashPoint();
     if (p.step == step && p.after == after) ::kill(::getpid(), SIGKILL);
 }
+
+// FOODSTALL_SAVE_TRACE=DIR keeps every step as DIR/<step>: for each file its name, its size and
+// its bytes, each on a line of its own.
+void Trace(int step, const std::vector<SaveChange>& changes) {
+    const char* dir = std::getenv("FOODSTALL_SAVE_TRACE");
+    if (!dir || !*dir) return;
+    std::string record;
+    for (const SaveChange& c : changes) record += c.name + "\n" + std::to_string(c.bytes.size()) + "\n" + c.bytes + "\n";
+    std::string error;
+    Files::WriteAtomically(fs::path(dir) / std::to_string(step), record, error);
+}
 #else
 void CrashIfAt(int, bool) {}
+void Trace(int, const std::vector<SaveChange>&) {}
 #endif
+
+// Test builds: FOODSTALL_SAVE_NO_FSYNC skips the flushes to the disk, for runs that are ended by
+// kills (the system keeps what was written) and never by a power cut.
+bool SkipSync() {
+#ifdef FOODSTALL_TEST_HOOKS
+    static const bool skip = std::getenv("FOODSTALL_SAVE_NO_FSYNC") != nullptr;
+    return skip;
+#else
+    return false;
+#endif
+}
 
 SaveFailure Failure(const std::string& what, const fs::path& path, int code) {
     return SaveFailure{code, what + " " + path.string() + ": " + std::strerror(code)};
@@ -86,7 +109,7 @@ std::optional<SaveFailure> WriteSynced(const fs::path& path, const std::string& 
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    if (!SkipSync() && ::fsync(fd) != 0) {
         int code = errno;
         ::close(fd);
         return Failure("cannot flush", path, code);
@@ -97,6 +120,7 @@ std::optional<SaveFailure> WriteSynced(const fs::path& path, const std::string& 
 
 // Makes renames in the folder durable; a folder that cannot be synced is no reason to fail.
 void SyncFolder(const fs::path& dir) {
+    if (SkipSync()) return;
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -181,6 +205,14 @@ void SaveFolder::SetHooks(Hooks h) {
     hooks() = std::move(h);
 }
 
+bool SaveFolder::CrashPointSet() {
+#ifdef FOODSTALL_TEST_HOOKS
+    return std::getenv("FOODSTALL_CRASH_AT_SAVE") != nullptr;
+#else
+    return false;
+#endif
+}
+
 void SaveFolder::ResetStepCount() {
     stepCount = 0;
 #ifdef FOODSTALL_TEST_HOOKS
@@ -210,6 +242,7 @@ std::optional<SaveFailure> SaveFolder::Commit(const std::vector<SaveChange>& cha
 
 std::optional<SaveFailure> SaveFolder::CommitOne(const SaveChange& change) {
     const int step = ++stepCount;
+    Trace(step, {change});
     const fs::path target = dir_ / change.name;
     const fs::path tmp = Files::TemporaryPathFor(target);
     if (auto failure = WriteSynced(tmp, change.bytes, &hooks_)) {
@@ -230,6 +263,7 @@ std::optional<SaveFailure> SaveFolder::CommitOne(const SaveChange& change) {
 
 std::optional<SaveFailure> SaveFolder::CommitMany(const std::vector<SaveChange>& changes) {
     const int step = ++stepCount;
+    Trace(step, changes);
     std::vector<fs::path> temps;
     auto dropTemps = [&] {
         for (auto& t : temps) RemoveQuietly(t);

@@ -43,8 +43,11 @@ public:
     // Steps committed (or attempted) in this process since the last reset. In test builds
     // FOODSTALL_CRASH_AT_SAVE=N kills the process just before the rename that completes the N-th
     // step ("N:after": just after it); the count and the setting are read again on reset.
+    // FOODSTALL_SAVE_TRACE=DIR keeps a copy of every step there.
     static int StepCount();
     static void ResetStepCount();
+    // A crash point is set (test builds only).
+    static bool CrashPointSet();
 
     // For tests: told of each step before it is written (on the writer's thread), and asked
     // before each file is written whether that write fails as a disk would (an errno, or 0).

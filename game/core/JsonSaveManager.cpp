@@ -35,7 +35,13 @@ struct State {
 };
 
 State& state() {
-    static State s;
+    static State s = [] {
+        State fresh;
+        // A walk over crash points counts the steps of the frames one by one: each frame's step
+        // is written as it is handed over, never merged with the next.
+        fresh.threaded = !SaveFolder::CrashPointSet();
+        return fresh;
+    }();
     return s;
 }
 
