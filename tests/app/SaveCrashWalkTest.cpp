@@ -298,8 +298,9 @@ TEST_P(SaveCrashWalkTest, EveryFileIsWholeAndTheGameResumesBeforeOrAfterTheInter
 // The real game, its writer on a thread of its own and every save flushed to the disk, killed at
 // moments of its settlements: whatever the writer had done by then, the folder holds the saves
 // of one of the steps of the same game played to the end, and the game resumes on them.
-TEST_P(SaveCrashWalkTest, KilledDuringASettlementTheFolderHoldsTheSavesOfOneStep) {
-    if (shard() != 0) GTEST_SKIP() << "one run per part";
+using SaveKillTest = SaveCrashWalkTest;
+
+TEST_P(SaveKillTest, KilledDuringASettlementTheFolderHoldsTheSavesOfOneStep) {
     const std::vector<Saves> states = Reference();
     const fs::path dir = work.path() / "game";
     // Which settlement of the part, and how long into it (ms).
@@ -326,6 +327,10 @@ std::string WalkName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
 INSTANTIATE_TEST_SUITE_P(ThreeParts, SaveCrashWalkTest,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kParts))),
                                             ::testing::Range(0, kShards)),
+                         WalkName);
+INSTANTIATE_TEST_SUITE_P(ThreeParts, SaveKillTest,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kParts))),
+                                            ::testing::Values(0)),
                          WalkName);
 
 }  // namespace
