@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
         Assets::SetProvider(std::make_unique<PackageAssetProvider>(
             std::make_unique<FolderAssetProvider>(*content.found / "resources")));
     } else {
-        Log::Warning("The assets are read from {0}, without the built-in packages", Assets::DefaultRoot().string());
+        Log::Warning("The assets are read from {0}, without the built-in packages",
+                     Assets::DefaultRoot().string());
     }
     if (cl.summary) return PrintSummary(packaged);
 

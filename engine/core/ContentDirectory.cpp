@@ -48,7 +48,9 @@ Lookup Find() {
     return Find(Candidates(override, ExecutableDirectory()));
 }
 
-void SetOverride(const fs::path& dir) { overrideSlot() = dir; }
+void SetOverride(const fs::path& dir) {
+    overrideSlot() = dir;
+}
 
 fs::path ExecutableDirectory() {
     std::error_code ec;
@@ -57,7 +59,8 @@ fs::path ExecutableDirectory() {
 }
 
 std::string NotFoundMessage(const Lookup& lookup) {
-    if (lookup.tried.empty()) return "no built-in content found: the executable's folder cannot be told (use --content-dir DIR)";
+    if (lookup.tried.empty())
+        return "no built-in content found: the executable's folder cannot be told (use --content-dir DIR)";
     std::string line = "no built-in content found in ";
     for (std::size_t i = 0; i < lookup.tried.size(); ++i) {
         if (i) line += i + 1 == lookup.tried.size() ? " or " : ", ";

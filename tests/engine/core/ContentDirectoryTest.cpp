@@ -16,7 +16,9 @@ TEST(ContentDirectoryTest, CandidatesAreTheOverrideAloneOrTheInstalledThenTheBui
     } cases[] = {
         {"", "/usr/bin", {"/usr/share/foodstall", "/usr/bin/content"}},
         {"", "/opt/game/bin/", {"/opt/game/share/foodstall", "/opt/game/bin/content"}},
-        {"", "/home/me/src/build/debug", {"/home/me/src/build/share/foodstall", "/home/me/src/build/debug/content"}},
+        {"",
+         "/home/me/src/build/debug",
+         {"/home/me/src/build/share/foodstall", "/home/me/src/build/debug/content"}},
         {"/srv/content", "/usr/bin", {"/srv/content"}},
         {"", "", {}},
     };
