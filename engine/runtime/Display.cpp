@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -63,7 +65,20 @@ int MouseId(uint8_t button) {
     }
 }
 
+bool Set(const char* value) { return value && *value; }
+
 }  // namespace
+
+bool DesktopAvailable(const std::function<const char*(const char*)>& env) {
+    if (Set(env("SDL_VIDEODRIVER")) || Set(env("DISPLAY"))) return true;
+    std::filesystem::path socket = Set(env("WAYLAND_DISPLAY")) ? env("WAYLAND_DISPLAY") : "wayland-0";
+    if (socket.is_relative()) {
+        if (!Set(env("XDG_RUNTIME_DIR"))) return false;
+        socket = std::filesystem::path(env("XDG_RUNTIME_DIR")) / socket;
+    }
+    std::error_code ec;
+    return std::filesystem::exists(socket, ec);
+}
 
 Display::Display() = default;
 
@@ -81,6 +96,7 @@ bool Display::Open(const DisplayOptions& options) {
     drawnFrame_ = -1;
     screenshotFailed_ = false;
     stepTimes_.clear();
+    noDisplay_ = false;
 
     if (options_.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -94,6 +110,12 @@ bool Display::Open(const DisplayOptions& options) {
         Screen::SetSize(options_.width, options_.height);
         backend_ = std::make_unique<SdlRenderer>(offscreen_->renderer());
     } else {
+        // SDL falls back to its invisible drivers when there is no desktop: a window nobody sees.
+        bool asked = Set(SDL_getenv("SDL_VIDEODRIVER"));
+        if (!DesktopAvailable([](const char* name) { return SDL_getenv(name); })) {
+            noDisplay_ = true;
+            return false;
+        }
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 #ifndef __EMSCRIPTEN__
         // Every sprite is drawn at the size it was scaled to once, so the CPU draws a frame
@@ -107,6 +129,12 @@ bool Display::Open(const DisplayOptions& options) {
             return false;
         }
         sdlSystems_ |= SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!asked && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            noDisplay_ = true;
+            Close();
+            return false;
+        }
         window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    options_.width, options_.height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
