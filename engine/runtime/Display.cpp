@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/assets/Sprite.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -157,11 +158,17 @@ bool Display::Open(const DisplayOptions& options) {
         backend_ = std::make_unique<SdlRenderer>(windowRenderer_);
     }
     ui_ = std::make_unique<UIRenderer>();
+    // What is drawn every frame is best decoded before its first frame, on other threads. A
+    // headless run draws only the frames it saves: their pictures are decoded then.
+    decodingAhead_ = !options_.headless || options_.drawEveryFrame;
+    if (decodingAhead_) Sprites::DecodeAhead(true);
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;
 }
 
 void Display::Close() {
+    if (decodingAhead_) Sprites::DecodeAhead(false);
+    decodingAhead_ = false;
     backend_.reset();
     ui_.reset();
     offscreen_.reset();

@@ -97,6 +97,7 @@ private:
     int framesRun_ = 0;
     int drawnFrame_ = -1;
     bool quit_ = false;
+    bool decodingAhead_ = false;
     bool noDisplay_ = false;
     bool screenshotFailed_ = false;
     uint64_t lastCounter_ = 0;
