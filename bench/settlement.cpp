@@ -1,12 +1,14 @@
 // Frame time of the busiest stretch of play: the settlement of a full board (SettlementRun.h),
 // every frame of its last step measured, day after day.
 //
-//   bench_settlement      headless (the engine's step, no drawing) and offscreen (the step and the
-//                         drawing by the software renderer at 450 x 800): median, 99th percentile
-//                         and maximum of each
+//   bench_settlement            headless (the engine's step, no drawing) and offscreen (the step
+//                               and the drawing by the software renderer at 450 x 800): median,
+//                               99th percentile and maximum of each
+//   bench_settlement headless   the first only
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "SettlementRun.h"
@@ -43,10 +45,11 @@ std::vector<double> Run(bool draw) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     bench::SetUpProcess();
     const char* names[] = {"settlement frame, headless (no drawing)", "settlement frame, offscreen 450 x 800"};
-    for (int draw = 0; draw < 2; ++draw) {
+    const int kinds = argc > 1 && std::string(argv[1]) == "headless" ? 1 : 2;
+    for (int draw = 0; draw < kinds; ++draw) {
         std::vector<double> frames = Run(draw == 1);
         GameArch()->Deinit();
         if (frames.empty()) return 1;
