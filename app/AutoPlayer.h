@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 class Engine;
 class FoodItemDrag;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "framework/Architecture.h"
 #include "game/board/BagFoodData.h"
 #include "game/board/FoodGrid.h"

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 class JsonSaveManager {
   public:

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
-#include "engine/Platform.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "game/core/FileName.h"
 #include "game/core/GameData.h"
 #include "game/core/JsonFields.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/AutoPlayer.h"
-#include "engine/RewardedVideo.h"
+#include "engine/ads/RewardedVideo.h"
 #include "ui/GameRunTest.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "GameRunTest.h"
-#include "engine/LocalRewardedVideoSdk.h"
-#include "engine/RewardedVideo.h"
-#include "engine/RewardedVideoAdView.h"
-#include "engine/Text.h"
+#include "engine/ads/LocalRewardedVideoSdk.h"
+#include "engine/ads/RewardedVideo.h"
+#include "engine/ads/RewardedVideoAdView.h"
+#include "engine/ui/Text.h"
 #include "game/core/FileName.h"
 #include "game/core/GameData.h"
 #include "game/core/JsonSaveManager.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/EditorPanel.h"
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "game/core/PlayerModel.h"
 #include "services/AudioDef.h"
 #include "services/AudioManager.h"

@@ -3,8 +3,8 @@
 // back on starts the menu music again; switched off, every sound stops at once.
 #include <any>
 
-#include "engine/Button.h"
-#include "engine/Image.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "ui/framework/UIBase.h"
 
 class PlayerModel;
