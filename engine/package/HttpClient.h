@@ -44,6 +44,6 @@ class HttpClient {
   private:
     HttpClient();
     void Finish(HttpTransfer& t, bool ok, std::string error);
-    void* multi_ = nullptr;
+    [[maybe_unused]] void* multi_ = nullptr;  // curl's multi handle; the browser needs none
     std::vector<std::shared_ptr<HttpTransfer>> running_;
 };

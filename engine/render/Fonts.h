@@ -1,7 +1,7 @@
 #pragma once
-// The UI's font: WenQuanYi Micro Hei (Chinese and Latin), located through fontconfig and opened
-// with SDL_ttf at each pixel size the texts need. Without the font, texts draw and measure
-// nothing and one error line names the missing font.
+// The UI's font: WenQuanYi Micro Hei (Chinese and Latin), located through FontLookup (fontconfig,
+// or the page's data in the browser) and opened with SDL_ttf at each pixel size the texts need.
+// Without the font, texts draw and measure nothing and one error line names the missing font.
 #include <string>
 
 typedef struct _TTF_Font TTF_Font;

@@ -295,26 +295,8 @@ bool Display::Frame(Engine& engine) {
         (framesRun_ == options_.screenshotFrame || (options_.screenshotFrame < 0 && last))) {
         if (!SaveScreenshot(options_.screenshot)) screenshotFailed_ = true;
     }
-    if (windowRenderer_) {
-        // The game's vertical-sync setting (0: off) wins over the renderer's default.
-        bool wantVsync = engine.application().vSyncCount > 0;
-        if (wantVsync != vsync_ && SDL_RenderSetVSync(windowRenderer_, wantVsync ? 1 : 0) == 0) vsync_ = wantVsync;
-        SDL_RenderPresent(windowRenderer_);
-        int fps = engine.application().targetFrameRate;
-        if (!vsync_ && fps > 0) {
-            double frameTime = 1.0 / fps;
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /
-                           SDL_GetPerformanceFrequency();
-            if (spent < frameTime) SDL_Delay(static_cast<uint32_t>((frameTime - spent) * 1000));
-        }
-    }
+    if (windowRenderer_) Present(engine);
     return !last;
-}
-
-int Display::Run(Engine& engine) {
-    while (Frame(engine)) {
-    }
-    return screenshotFailed_ ? 1 : 0;
 }
 
 bool Display::SaveScreenshot(const std::string& path) {

@@ -248,7 +248,7 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
     foodItemSystem->FoodItemDrags.erase(sourceIndex);
     foodItemSystem->RecycleRewardGold(sourceIndex);
 
-    constexpr float duration = 0.3f;
+    static constexpr float duration = 0.3f;
     CanvasGroup* sourceGroup = gameObject()->GetOrAddComponent<CanvasGroup>();
     CanvasGroup* targetGroup = targetDrag->gameObject()->GetOrAddComponent<CanvasGroup>();
     Vector3 a = transform().localPosition(), b = targetDrag->transform().localPosition();
@@ -264,7 +264,7 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
     Ref<FoodItemDrag> source = this, target = targetDrag;
     FoodItemSystem* items = foodItemSystem;
     Fade(targetGroup, 0, duration)
-        .OnComplete([source, target, items, newId, targetIndex, middle, sourceScale, targetScale, duration] {
+        .OnComplete([source, target, items, newId, targetIndex, middle, sourceScale, targetScale] {
             if (FoodItemDrag* s = source.get()) {
                 Tweens::Kill(s->gameObject());
                 if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) Tweens::Kill(g);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "engine/core/PersistentData.h"
 #include "engine/core/Platform.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +82,7 @@ bool JsonSaveManager::WriteText(const std::string& fileName, const std::string& 
         if (auto& hook = beforeReplaceHook()) hook(temp);
         if (::rename(temp.c_str(), path.c_str()) != 0) throw SystemError("cannot replace", path);
         SyncDirectory(path.parent_path());
+        PersistentData::Flush();
         return true;
     } catch (const std::exception& e) {
         // Only our own temporary file goes; whatever stood at the target stays.
@@ -123,6 +125,7 @@ bool JsonSaveManager::DeleteSaveFile(const std::string& fileName) {
         const fs::path path = PathOf(fileName);
         if (fs::is_regular_file(path)) {
             fs::remove(path);
+            PersistentData::Flush();
             Log::Info("文件删除成功：" + path.string());
             return true;
         }
