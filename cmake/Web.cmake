@@ -79,7 +79,7 @@ function(foodstall_web_page target)
     -sFETCH=1
     -sENVIRONMENT=web
     -lidbfs.js
-    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency','dynCall']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency','dynCall','UTF8ToString']"
     # SDL's audio calls these JS helpers; their names start with '$', which no shell or build
     # file leaves alone, so they are listed in a file.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${page}/library-funcs.json")
