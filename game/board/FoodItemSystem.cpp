@@ -573,7 +573,7 @@ void FoodItemSystem::SelectAndMoveNpcIn() {
         Log::Info("[FoodItemSystem] 没有可用的NPC");
         return;
     }
-    int k = Platform::Random().Range(0, static_cast<int>(main->npc.size()) - 1);
+    int k = Platform::ShowRandom().Range(0, static_cast<int>(main->npc.size()) - 1);
     currentNpc = main->npc[k];
     NpcStateAnime* figure = currentNpc.get();
     if (!figure) {
@@ -713,7 +713,7 @@ void FoodItemSystem::PlayFoodScaleAnimation(GameObject* foodObj, float duration)
     });
 }
 
-float FoodItemSystem::DecreaseAllTimersWithAnimation() {
+std::vector<int> FoodItemSystem::CountDownTimers() {
     std::vector<int> noted;
     for (auto& [plate, id] : CurrentRoundFood) {
         FoodInstance* inst = GetFoodInstance(id);
@@ -725,6 +725,12 @@ float FoodItemSystem::DecreaseAllTimersWithAnimation() {
         if (inst->selfMadePro >= 1 && inst->selfMadeTimer >= 1) --inst->selfMadeTimer, changed = true;
         if (changed) noted.push_back(plate);
     }
+    SaveInstanceDic();
+    return noted;
+}
+
+float FoodItemSystem::DecreaseAllTimersWithAnimation() {
+    std::vector<int> noted = CountDownTimers();
     for (int plate : noted) {
         auto piece = FoodItemDrags.find(plate);
         if (piece == FoodItemDrags.end() || !piece->second) continue;
@@ -736,11 +742,10 @@ float FoodItemSystem::DecreaseAllTimersWithAnimation() {
         drag->selfMadeTimer = inst->selfMadeTimer;
         drag->UpdateAllTimerDisplayWithColor(0.4f);
     }
-    SaveInstanceDic();
     return noted.empty() ? 0 : 0.6f;
 }
 
-float FoodItemSystem::ProcessDelayOutputWithAnimation() {
+std::vector<int> FoodItemSystem::TakeDelayedOutputs() {
     std::vector<int> noted;
     for (auto& [plate, id] : CurrentRoundFood) {
         FoodInstance* inst = GetFoodInstance(id);
@@ -748,6 +753,12 @@ float FoodItemSystem::ProcessDelayOutputWithAnimation() {
         noted.push_back(plate);
         if (const FoodItem* t = GetFoodTemplate(inst->templateId)) inst->delayTimer = t->delayTimer;
     }
+    SaveInstanceDic();
+    return noted;
+}
+
+float FoodItemSystem::ProcessDelayOutputWithAnimation() {
+    std::vector<int> noted = TakeDelayedOutputs();
     for (int plate : noted) {
         auto piece = FoodItemDrags.find(plate);
         if (piece != FoodItemDrags.end() && piece->second)
@@ -757,17 +768,11 @@ float FoodItemSystem::ProcessDelayOutputWithAnimation() {
         if (label != RewardGoldDict.end() && label->second && inst)
             label->second->UpdateGold(label->second->currentGold + inst->delayOut);
     }
-    SaveInstanceDic();
     return noted.empty() ? 0 : 0.7f;
 }
 
-float FoodItemSystem::ProcessSelfDestroyWithAnimation() {
-    struct Noted {
-        int plate, instanceId;
-        std::string evolution;
-        int gold;
-    };
-    std::vector<Noted> noted;
+std::vector<FoodItemSystem::SelfDestroyRoll> FoodItemSystem::RollSelfDestroy() {
+    std::vector<SelfDestroyRoll> noted;
     for (auto& [plate, id] : CurrentRoundFood) {
         FoodInstance* inst = GetFoodInstance(id);
         if (!inst || inst->selfDestroyTimer > 0 || inst->selfDestroyPro < 1) continue;
@@ -778,13 +783,33 @@ float FoodItemSystem::ProcessSelfDestroyWithAnimation() {
             inst->selfDestroyTimer = t->selfDestroyTimer;
         }
     }
-    for (const Noted& n : noted) {
+    SaveInstanceDic();
+    return noted;
+}
+
+float FoodItemSystem::ProcessSelfDestroyWithAnimation() {
+    std::vector<SelfDestroyRoll> noted = RollSelfDestroy();
+    for (const SelfDestroyRoll& n : noted) {
         auto piece = FoodItemDrags.find(n.plate);
         if (piece != FoodItemDrags.end() && piece->second)
             PlaySelfDestroyAnimation(piece->second, n.instanceId, n.evolution, n.gold, n.plate);
     }
-    SaveInstanceDic();
     return noted.empty() ? 0 : 1.1f;
+}
+
+bool FoodItemSystem::EvolveDestroyed(int instanceId, const std::string& evolutionFood) {
+    int id = GetTemplateIdByName(evolutionFood);
+    const FoodItem* t = id > 0 ? GetFoodTemplate(id) : nullptr;
+    FoodInstance* inst = GetFoodInstance(instanceId);
+    if (!t || !inst) return false;
+    EvolveFoodInstance(*inst, *t);
+    return true;
+}
+
+void FoodItemSystem::RemoveDestroyed(int gridIndex, int instanceId) {
+    RemoveFoodInstance(instanceId);
+    FoodItemDrags.erase(gridIndex);
+    CurrentRoundFood.erase(gridIndex);
 }
 
 void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId,
@@ -807,20 +832,16 @@ void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId
                     label->second->UpdateGold(label->second->currentGold + destroyGold);
                 FoodItemDrag* drag = piece.get();
                 if (evolves) {
-                    int id = GetTemplateIdByName(evolutionFood);
-                    const FoodItem* t = id > 0 ? GetFoodTemplate(id) : nullptr;
-                    FoodInstance* inst = GetFoodInstance(instanceId);
-                    if (t && inst && drag) {
-                        EvolveFoodInstance(*inst, *t);
-                        if (auto* sprite = drag->GetComponent<FoodItemSprite>()) sprite->SetSprite(id - 1);
+                    if (drag && EvolveDestroyed(instanceId, evolutionFood)) {
+                        const FoodInstance* inst = GetFoodInstance(instanceId);
+                        if (auto* sprite = drag->GetComponent<FoodItemSprite>())
+                            sprite->SetSprite(inst->templateId - 1);
                         drag->InitFromInstance(drag->originalPosition, inst, gridIndex);
                     }
                     if (groupRef) Fade(groupRef.get(), 1, 0.3f);
                     return;
                 }
-                RemoveFoodInstance(instanceId);
-                FoodItemDrags.erase(gridIndex);
-                CurrentRoundFood.erase(gridIndex);
+                RemoveDestroyed(gridIndex, instanceId);
                 if (drag) {
                     Tweens::Kill(drag->gameObject());
                     if (groupRef) {
@@ -862,13 +883,8 @@ void FoodItemSystem::EvolveFoodInstance(FoodInstance& instance, const FoodItem& 
     instance.inBag = true;
 }
 
-float FoodItemSystem::ProcessSelfMadeWithAnimation() {
-    struct Noted {
-        int plate;
-        std::string food;
-        int count;
-    };
-    std::vector<Noted> noted;
+std::vector<FoodItemSystem::SelfMadeRoll> FoodItemSystem::RollSelfMade() {
+    std::vector<SelfMadeRoll> noted;
     for (auto& [plate, id] : CurrentRoundFood) {
         FoodInstance* inst = GetFoodInstance(id);
         if (!inst || inst->selfMadeTimer > 0 || inst->selfMadePro < 1 || inst->selfMadeFood.empty()) continue;
@@ -882,12 +898,17 @@ float FoodItemSystem::ProcessSelfMadeWithAnimation() {
         // Adding foods to the map leaves inst where it is.
         if (const FoodItem* t = GetFoodTemplate(inst->templateId)) inst->selfMadeTimer = t->selfMadeTimer;
     }
-    for (const Noted& n : noted) {
+    SaveInstanceDic();
+    return noted;
+}
+
+float FoodItemSystem::ProcessSelfMadeWithAnimation() {
+    std::vector<SelfMadeRoll> noted = RollSelfMade();
+    for (const SelfMadeRoll& n : noted) {
         auto piece = FoodItemDrags.find(n.plate);
         if (piece != FoodItemDrags.end() && piece->second)
             PlaySelfMadeAnimation(piece->second->gameObject(), n.food, n.count);
     }
-    SaveInstanceDic();
     return noted.empty() ? 0 : 1.3f;
 }
 

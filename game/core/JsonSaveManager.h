@@ -30,6 +30,7 @@ class JsonSaveManager {
             Log::Error("文件名不能为空");
             return false;
         }
+        if (discardWrites_) return true;
         std::string text;
         try {
             text = Json(data).dump(2, ' ', false);
@@ -82,7 +83,12 @@ class JsonSaveManager {
     // old file. Tests use it to interrupt a save at that point; empty otherwise.
     static void SetBeforeReplaceHook(std::function<void(const std::filesystem::path& tempFile)> hook);
 
+    // Simulations that play thousands of games keep everything in memory: saves succeed without
+    // writing anything.
+    static void SetDiscardWrites(bool discard) { discardWrites_ = discard; }
+
   private:
+    static inline bool discardWrites_ = false;
     // Writes the text (with its byte-order mark) atomically; logs and returns false on failure.
     static bool WriteText(const std::string& fileName, const std::string& text);
     // The parsed document; logs the missing file or the read error and returns nothing.
