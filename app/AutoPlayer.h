@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 class BoardPlayer;
 class Engine;

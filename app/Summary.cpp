@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Platform.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Platform.h"
 #include "framework/BindableProperty.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/GameArchitecture.h"

@@ -5,12 +5,12 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/Tweens.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/tween/Tweens.h"
 #include "services/ServiceComponents.h"
 #include "services/Timer.h"
 

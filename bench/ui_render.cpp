@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "engine/Canvas.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Screen.h"
-#include "engine/Sprite.h"
-#include "engine/Text.h"
+#include "engine/assets/Sprite.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/render/UIRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRenderer.h"
 
 namespace {
 

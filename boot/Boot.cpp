@@ -5,10 +5,10 @@
 #include "boot/BootManager.h"
 #include "boot/BootSettings.h"
 #include "boot/PatchOperation.h"
-#include "engine/AssetProvider.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Template.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/assets/Template.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/package/Packages.h"
 
 void Boot::BindFields(FieldBinder& b) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "boot/PlayMode.h"
-#include "engine/Component.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 
 class Boot : public Component {
   public:

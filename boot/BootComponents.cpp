@@ -3,7 +3,7 @@
 #include "boot/Boot.h"
 #include "boot/ConsoleToScreen.h"
 #include "boot/PatchUI.h"
-#include "engine/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 
 void RegisterBootComponents() {
     ComponentRegistry::Register<Boot>("Boot");

@@ -1,6 +1,6 @@
 #include "boot/BootManager.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 BootManager& BootManager::Instance() {
     static BootManager instance;

@@ -1,8 +1,8 @@
 #pragma once
 // Starts the update steps' routines on the boot component, which outlives the first scene.
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 class BootManager {
   public:

@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "boot/ImGuiLayer.h"
-#include "engine/FieldBinder.h"
-#include "engine/Input.h"
-#include "engine/Platform.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Platform.h"
+#include "engine/ui/Input.h"
 
 void ConsoleToScreen::BindFields(FieldBinder& b) {
     b.Field("overlayVisible", overlayVisible);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Log.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
 
 class ConsoleToScreen : public Component {
   public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "boot/TypeNames.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 std::vector<EventGroup::EventInfo>& EventGroup::eventInfos() {
     static std::vector<EventInfo> infos;

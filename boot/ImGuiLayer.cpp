@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "engine/Display.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
+#include "engine/runtime/Display.h"
 
 namespace {
 ImGuiLayer* current = nullptr;

@@ -2,7 +2,7 @@
 
 #include "boot/EventDefine.h"
 #include "boot/PatchSteps.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 PatchOperation::PatchOperation(const std::string& packageName, const std::string& bulidPipeline,
                                PlayMode playMode)

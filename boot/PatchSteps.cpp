@@ -8,7 +8,7 @@
 #include "boot/BundleServices.h"
 #include "boot/EventDefine.h"
 #include "boot/PlayMode.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/package/Packages.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "boot/StateMachine.h"
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 
 // Starts a step's routine on the boot component; a step entered again (a retry) stops the
 // routine of its earlier entry first, so that an old wait never moves the machine on twice.

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "boot/EventDefine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/RectTransform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/RectTransform.h"
 
 using E = EventDefine;
 

@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Image.h"
-#include "engine/Object.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/RectTransform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 class PatchUI : public Component {
   public:

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/FieldBinder.h"
+#include "engine/core/FieldBinder.h"
 
 enum class PlayMode : int32_t {
     EditorSimulateMode = 0,

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "boot/BundleServices.h"
-#include "engine/AssetProvider.h"
-#include "engine/Log.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/core/Log.h"
 #include "engine/package/Packages.h"
 
 std::optional<BuildinFileManifest> BuildinFileManifest::Parse(const std::string& json) {

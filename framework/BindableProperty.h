@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 #include "framework/EasyEvent.h"
 
 namespace bindable_detail {

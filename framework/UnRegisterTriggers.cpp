@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/ComponentRegistry.h"
-#include "engine/Engine.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 
 std::shared_ptr<IUnRegister> UnRegisterTrigger::AddUnRegister(std::shared_ptr<IUnRegister> u) {
     if (std::find(mUnRegisters.begin(), mUnRegisters.end(), u) == mUnRegisters.end()) mUnRegisters.push_back(u);

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "framework/IUnRegister.h"
 
 class UnRegisterTrigger : public Component {

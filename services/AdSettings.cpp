@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "engine/AssetProvider.h"
-#include "engine/Log.h"
-#include "engine/RewardedVideo.h"
+#include "engine/ads/RewardedVideo.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/core/Log.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "services/MySingleToBase.h"
 
 struct AudioClip;

@@ -4,8 +4,8 @@
 
 #include <cctype>
 
-#include "engine/Log.h"
-#include "engine/Platform.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Base of the service components with one process-wide instance (panel manager, audio, resources,
 // scenes). The instance is the component created last; destroying any component of the type
 // clears it. Instance() never creates one. Overrides of OnCreate/OnDestroy call these first.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 template <class T>
 class MySingleToBase : public Component {

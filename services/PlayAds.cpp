@@ -1,7 +1,7 @@
 #include "services/PlayAds.h"
 
-#include "engine/Log.h"
-#include "engine/RewardedVideo.h"
+#include "engine/ads/RewardedVideo.h"
+#include "engine/core/Log.h"
 #include "services/AdSettings.h"
 
 void PlayAds::EnsureSettings() {

@@ -1,8 +1,8 @@
 #include "services/PoolManager.h"
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "services/ResourcesManager.h"
 
 PoolManager& PoolManager::Instance() {

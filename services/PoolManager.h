@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 class GameObject;
 class Template;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 
 int FrameEvent::Add(std::function<void()> fn) {
     int id = nextId_++;

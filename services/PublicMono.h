@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 // A multicast of callbacks without arguments; Add returns the id for Remove. Callbacks may add or
 // remove subscribers while it is being invoked.

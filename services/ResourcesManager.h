@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/AssetProvider.h"
+#include "engine/assets/AssetProvider.h"
 #include "services/MySingleToBase.h"
 
 class ResourcesManager : public MySingleToBase<ResourcesManager> {

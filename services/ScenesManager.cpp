@@ -1,6 +1,6 @@
 #include "services/ScenesManager.h"
 
-#include "engine/SceneAsset.h"
+#include "engine/assets/SceneAsset.h"
 
 void ScenesManager::LoadSceneAsync(const std::string& sceneName, std::function<void(bool)> onFinish) {
     if (!sceneName.empty() && Scenes::LoadAsync(sceneName, onFinish)) return;

@@ -1,7 +1,7 @@
 #include "services/ServiceComponents.h"
 
-#include "engine/ComponentRegistry.h"
-#include "engine/CoreComponents.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/runtime/CoreComponents.h"
 #include "services/AudioManager.h"
 #include "services/PlayAds.h"
 #include "services/PublicMono.h"

@@ -1,7 +1,7 @@
 #include "services/Timer.h"
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "services/PoolManager.h"
 #include "services/ResourcesManager.h"
 

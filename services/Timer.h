@@ -5,7 +5,7 @@
 // object outside the pool.
 #include <functional>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 class Template;
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetProvider.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "game/balance/BoardPlayer.h"
 #include "game/balance/QuickGame.h"
 #include "game/core/CSVDataManager.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/AssetProvider.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "game/board/TableCheck.h"
 #include "game/core/CSVDataManager.h"
 

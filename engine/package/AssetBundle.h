@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/AssetProvider.h"
+#include "engine/assets/AssetProvider.h"
 
 // A source of plain bundle bytes (a file read through the game's unscrambling stream).
 class ByteStream {

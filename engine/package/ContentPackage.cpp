@@ -5,10 +5,10 @@
 #include <set>
 #include <system_error>
 
-#include "engine/Log.h"
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
 #include "engine/package/ContentHash.h"
 #include "engine/package/HttpClient.h"
-#include "engine/package/PackageFiles.h"
 #include "engine/package/Packages.h"
 
 namespace fs = std::filesystem;
@@ -123,7 +123,7 @@ std::string ContentPackage::GetPackageVersion() const {
 std::optional<PackageManifest> ContentPackage::ReadManifestFile(const fs::path& file,
                                                                 const std::string& version,
                                                                 std::string& error) const {
-    auto text = PackageFiles::ReadText(file);
+    auto text = Files::ReadText(file);
     if (!text) {
         error = "cannot read " + file.string();
         return std::nullopt;
@@ -168,7 +168,7 @@ std::shared_ptr<PackageOperation> ContentPackage::InitializeAsync(PackageSetup s
         initialized_ = false;
         std::string error;
         auto builtin = [&]() -> std::optional<PackageManifest> {
-            auto version = PackageFiles::ReadText(BuiltinFolder() / PackageManifest::VersionFileName(name_));
+            auto version = Files::ReadText(BuiltinFolder() / PackageManifest::VersionFileName(name_));
             if (!version) {
                 error = "no built-in content in " + BuiltinFolder().string();
                 return std::nullopt;
@@ -190,7 +190,7 @@ std::shared_ptr<PackageOperation> ContentPackage::InitializeAsync(PackageSetup s
         if (!setup_.server) return self.Done(false, "host mode needs a content server");
         // The remembered download, if every file it needs is still at hand.
         if (auto remembered =
-                PackageFiles::ReadText(CacheFolder() / PackageManifest::VersionFileName(name_))) {
+                Files::ReadText(CacheFolder() / PackageManifest::VersionFileName(name_))) {
             std::string v = Trim(*remembered);
             std::string cacheError;
             std::optional<PackageManifest> m;
@@ -239,7 +239,7 @@ std::shared_ptr<VersionRequest> ContentPackage::RequestPackageVersionAsync(bool 
     op->step = [this, appendTimeTicks, timeoutSeconds](VersionFetch& self) {
         if (!initialized_) return self.Failed("package " + name_ + " is not initialised");
         if (setup_.mode == PackageMode::Offline) {
-            auto v = PackageFiles::ReadText(BuiltinFolder() / PackageManifest::VersionFileName(name_));
+            auto v = Files::ReadText(BuiltinFolder() / PackageManifest::VersionFileName(name_));
             if (!v || !PackageManifest::IsValidVersion(Trim(*v))) return self.Failed("no built-in version");
             return self.Done(Trim(*v));
         }
@@ -281,7 +281,7 @@ std::shared_ptr<PackageOperation> ContentPackage::UpdatePackageManifestAsync(con
         auto remember = [&] {
             if (!autoSaveVersion || setup_.mode == PackageMode::Offline) return;
             std::string error;
-            if (!PackageFiles::WriteAtomically(CacheFolder() / PackageManifest::VersionFileName(name_),
+            if (!Files::WriteAtomically(CacheFolder() / PackageManifest::VersionFileName(name_),
                                                version + "\n", error))
                 Log::Warning("Package {0}: the version is not remembered: {1}", name_, error);
         };
@@ -316,7 +316,7 @@ std::shared_ptr<PackageOperation> ContentPackage::UpdatePackageManifestAsync(con
         if (!m) return self.Done(false, "the server's manifest is malformed: " + error);
         if (m->packageName != name_ || m->version != version)
             return self.Done(false, "the server's manifest is of another package or version");
-        if (!PackageFiles::WriteAtomically(cached, body, error)) return self.Done(false, error);
+        if (!Files::WriteAtomically(cached, body, error)) return self.Done(false, error);
         Activate(std::move(*m));
         remember();
         self.Done(true);
@@ -414,7 +414,7 @@ std::unique_ptr<AssetBundle> ContentPackage::OpenBundle(const BundleRecord& r, c
     }
     BundleFileInfo info{r.fileName, path, r.sha256};
     if (!setup_.decryption) {
-        auto bytes = PackageFiles::ReadFile(path);
+        auto bytes = Files::ReadFile(path);
         if (!bytes) {
             error = "cannot be read";
             return nullptr;

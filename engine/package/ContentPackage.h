@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/AssetProvider.h"
+#include "engine/assets/AssetProvider.h"
 #include "engine/package/AssetBundle.h"
 #include "engine/package/PackageDownloader.h"
 #include "engine/package/PackageManifest.h"

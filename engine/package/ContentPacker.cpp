@@ -8,7 +8,8 @@
 #include <set>
 #include <system_error>
 
-#include "engine/AssetProvider.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/core/Files.h"
 #include "engine/package/AssetBundle.h"
 #include "engine/package/ContentHash.h"
 #include "engine/package/PackageFiles.h"
@@ -43,10 +44,10 @@ bool Put(const fs::path& path, const std::vector<uint8_t>& bytes, bool& changed,
     std::error_code ec;
     changed = false;
     if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == bytes.size()) {
-        if (auto old = PackageFiles::ReadFile(path); old && *old == bytes) return true;
+        if (auto old = Files::ReadFile(path); old && *old == bytes) return true;
     }
     changed = true;
-    return PackageFiles::WriteAtomically(path, bytes.data(), bytes.size(), error);
+    return Files::WriteAtomically(path, bytes.data(), bytes.size(), error);
 }
 
 bool PutText(const fs::path& path, const std::string& text, std::string& error) {
@@ -104,7 +105,7 @@ PackResult PackContent(const PackOptions& o) {
         std::sort(files.begin(), files.end());
         std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
         for (auto& rel : files) {
-            auto bytes = PackageFiles::ReadFile(o.assets / rel);
+            auto bytes = Files::ReadFile(o.assets / rel);
             if (!bytes) {
                 result.error = "cannot read " + rel;
                 return result;
@@ -160,7 +161,7 @@ PackResult PackContent(const PackOptions& o) {
                 result.error = "bad resource path " + rel;
                 return result;
             }
-            auto bytes = PackageFiles::ReadFile(o.assets / rel);
+            auto bytes = Files::ReadFile(o.assets / rel);
             if (!bytes) {
                 result.error = "resource " + rel + " cannot be read";
                 return result;

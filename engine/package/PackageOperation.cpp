@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 #include "engine/package/HttpClient.h"
 
 void PackageOperation::OnCompleted(std::function<void(PackageOperation&)> done) {

@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
-#include "engine/Engine.h"
-#include "engine/Platform.h"
-#include "engine/SceneAsset.h"
+#include "engine/assets/SceneAsset.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Platform.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/AssetProvider.h"
+#include "engine/assets/AssetProvider.h"
 #include "engine/package/ContentPackage.h"
 #include "engine/package/PackageOperation.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 #include "engine/render/Texture.h"
 
 // Laid out like SDL_Vertex, so a backend can hand the arrays over as they are.

@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace Fonts {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 OffscreenTarget::OffscreenTarget(int width, int height) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width > 0 ? width : 1, height > 0 ? height : 1, 32,

@@ -3,7 +3,7 @@
 // by headless runs, screenshots and the tests, which read its pixels.
 #include <string>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

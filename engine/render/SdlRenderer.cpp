@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex) &&
                   offsetof(DrawVertex, color) == offsetof(SDL_Vertex, color) &&

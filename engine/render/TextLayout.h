@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 struct TextStyle {
     int pixelSize = 32;

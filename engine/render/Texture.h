@@ -4,7 +4,6 @@
 #include <cstdint>
 
 struct SDL_Surface;
-struct Sprite;
 
 struct TextureRef {
     uint64_t id = 0;                // 0: no texture, the geometry is drawn in its vertex colours
@@ -17,7 +16,5 @@ struct TextureRef {
 namespace Textures {
 
 uint64_t NextId();
-// The texture of a sprite; empty for null.
-TextureRef Of(const Sprite* sprite);
 
 }  // namespace Textures

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "game/board/FoodImpactSystem.h"
 #include "game/board/FoodItemDrag.h"
 #include "game/board/FoodItemSystem.h"

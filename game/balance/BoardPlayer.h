@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "game/board/FoodInstance.h"
 #include "game/board/SelectableFoodData.h"
 

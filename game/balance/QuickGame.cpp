@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "game/balance/BoardPlayer.h"
 #include "game/board/FoodImpactSystem.h"
 #include "game/board/FoodItemDrag.h"
@@ -202,13 +202,13 @@ class Game {
 }  // namespace
 
 QuickGameResult QuickGame::Play(BoardPlayer& player, const QuickGameOptions& options) {
-    JsonSaveManager::SetDiscardWrites(true);
+    JsonSaveManager::SetInMemory(true);
     QuickGameResult result;
     if (std::optional<BoardView> board = BoardView::Current()) {
         Game game(player, options, *board);
         result = game.Play();
     }
     GameArch()->Deinit();
-    JsonSaveManager::SetDiscardWrites(false);
+    JsonSaveManager::SetInMemory(false);
     return result;
 }

@@ -5,8 +5,8 @@
 // the waits. Gold is what the gold labels would carry; the level ends do what the settlement
 // panels do. The day lines of a trace are those of --autoplay, so the two can be compared.
 //
-// Needs an engine, the tables loaded (CSVDataManager) and no running architecture; saves are
-// discarded while it plays. Draws from the game's random source: seed it first.
+// Needs an engine, the tables loaded (CSVDataManager) and no running architecture; it plays a
+// new game in memory: no save is read or written. Draws from the game's random source: seed it first.
 #include <cstdio>
 #include <string>
 #include <vector>

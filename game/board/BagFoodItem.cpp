@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "game/board/FoodItemSprite.h"
 
 void BagFoodItem::BindFields(FieldBinder& b) {

@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/FieldBinder.h"
-#include "engine/Object.h"
-#include "engine/Text.h"
+#include "engine/core/Component.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 class FoodItemSprite;
 class GameObject;

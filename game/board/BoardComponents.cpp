@@ -1,6 +1,6 @@
 #include "game/board/BoardComponents.h"
 
-#include "engine/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "game/board/BagFoodItem.h"
 #include "game/board/FoodItemDrag.h"
 #include "game/board/FoodItemSprite.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The position record of a plate in the board's item container.
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 struct FoodGrid {
     Vector2 pos;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "game/board/FoodItemDrag.h"
 #include "game/board/FoodItemSystem.h"
 #include "game/board/FoodTables.h"

@@ -3,10 +3,10 @@
 // its plate, its three timer texts, and the drag controls.
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/EventHandlers.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/ui/EventHandlers.h"
 #include "game/core/GameArchitecture.h"
 
 class Text;

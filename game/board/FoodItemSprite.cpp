@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Sprite.h"
+#include "engine/assets/Sprite.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
 
 void FoodItemSprite::BindFields(FieldBinder& b) {
     b.Field("foodSprite", foodSprite);

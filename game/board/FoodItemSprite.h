@@ -4,9 +4,9 @@
 // template id order.
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/FieldBinder.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Object.h"
 
 class Image;
 struct Sprite;

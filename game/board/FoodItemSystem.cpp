@@ -5,16 +5,17 @@
 #include <limits>
 #include <optional>
 
-#include "engine/CanvasGroup.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Template.h"
-#include "engine/Text.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/Tweens.h"
-#include "engine/UITweens.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UITweens.h"
 #include "game/board/FoodImpactSystem.h"
 #include "game/board/FoodItemDrag.h"
 #include "game/board/FoodItemSprite.h"
@@ -515,7 +516,13 @@ void FoodItemSystem::RandomSelectFood() {
     Log::Info("[FoodItemSystem] 本回合选中食物数量: {0}", CurrentRoundFood.size());
 }
 
+void FoodItemSystem::SetShowPace(bool fast) {
+    if (Engine* engine = Engine::Current())
+        engine->SetTimeScale(fast && playerModel && playerModel->fastSettlement ? 2.0f : 1.0f);
+}
+
 void FoodItemSystem::InstantiateCurrFood(GameObject* parent) {
+    SetShowPace(true);
     RandomSelectFood();
     FoodItemDrags.clear();
     Ref<GameObject> parentRef = parent;
@@ -560,6 +567,7 @@ void FoodItemSystem::MoveFoodToSlot() {
         MainViewPanel* main = uiModel ? uiModel->MainViewPanel.get() : nullptr;
         InstantiateRewardGold(main ? main->ItemContent.get() : nullptr);
         After(0.3f, [this] {
+            SetShowPace(false);
             if (MainViewPanel* open = OpenMainView()) open->SetCanOperate(true);
         });
     });
@@ -643,6 +651,7 @@ void FoodItemSystem::ClearCurrentRound() {
 
 void FoodItemSystem::RecycleAllObjects() {
     Log::Info("[FoodItemSystem] 开始回收所有预制体");
+    SetShowPace(false);
     Tweens::KillAll();
     // The pieces and labels of this moment; a new day may fill the maps before the loads arrive.
     std::vector<Ref<FoodItemDrag>> pieces;
@@ -679,6 +688,7 @@ void FoodItemSystem::RecycleAllObjects() {
 // ---- settlement ----
 
 void FoodItemSystem::StartSettlement() {
+    SetShowPace(true);
     if (playerModel) playerModel->BeginSettlement();
     if (NpcStateAnime* figure = currentNpc.get()) {
         figure->state = NpcStateAnime::State::eat;
@@ -694,6 +704,7 @@ void FoodItemSystem::StartSettlement() {
                     float a = n >= 1 ? 0.9f + 0.12f * static_cast<float>(n - 1) : 0.9f;
                     float b = m >= 1 ? 1.0f + 0.15f * static_cast<float>(m - 1) : 1.0f;
                     After(a + b + 0.5f, [this] {
+                        SetShowPace(false);
                         ClearCurrentRound();
                         GoToNextRound();
                         CheckGameEndOrContinue();

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "framework/Architecture.h"
 #include "game/board/BagFoodData.h"
 #include "game/board/FoodGrid.h"
@@ -174,6 +174,9 @@ class FoodItemSystem : public AbstractSystem {
     void MoveFoodToEndWithScale(FoodItemDrag* drag);
     void CheckGameEndOrContinue();
     void TransitionTo(const std::string& state);
+    // The day's start and its settlement run at double speed when the player asked for a fast
+    // settlement: game time runs twice as fast, so every duration of the show is halved.
+    void SetShowPace(bool fast);
     // Runs fn after a delay (at once for a delay of 0 or less) unless the system is gone by then.
     void After(float seconds, std::function<void()> fn);
     // The same for a template load.

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "game/board/FoodInstance.h"
 #include "game/board/FoodItemDrag.h"
 #include "game/board/FoodItemSystem.h"

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/TweenEase.h"
-#include "engine/TweenShortcuts.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/TweenEase.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/ui/Image.h"
 #include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "services/AudioDef.h"

@@ -5,11 +5,11 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/FieldBinder.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Tween.h"
+#include "engine/core/Component.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
 #include "game/core/GameArchitecture.h"
 
 class Image;

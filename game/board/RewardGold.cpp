@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Engine.h"
-#include "engine/FieldBinder.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Template.h"
-#include "engine/Text.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"

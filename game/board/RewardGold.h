@@ -2,10 +2,10 @@
 // The gold label under a food: the amount the food pays at this day's settlement. Changes pulse
 // green (more) or red (less); at the end of the day the label flies to the gold counter, where its
 // amount is credited to the player and counted up on the top bar.
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "game/core/GameArchitecture.h"
 
 class Text;

@@ -3,11 +3,11 @@
 // the shop. Pooled: filled with Init each time it is taken.
 #include <optional>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/FieldBinder.h"
-#include "engine/Object.h"
-#include "engine/Text.h"
+#include "engine/core/Component.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/board/FoodItem.h"
 #include "game/core/GameArchitecture.h"
 

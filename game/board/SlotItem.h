@@ -1,8 +1,8 @@
 #pragma once
 // The drop area of a plate (tag "Slot"): what a dragged food lands on when the plate is empty.
-#include "engine/Component.h"
-#include "engine/FieldBinder.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Math.h"
 
 class SlotItem : public Component {
   public:

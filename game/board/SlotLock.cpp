@@ -1,7 +1,7 @@
 #include "game/board/SlotLock.h"
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "game/board/FoodItemSystem.h"
 #include "game/core/UIModel.h"
 #include "ui/framework/UIManager.h"

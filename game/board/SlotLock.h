@@ -1,10 +1,10 @@
 #pragma once
 // The lock over a locked plate: a tap opens the plate-unlock panel for its plate, but only in the
 // serving state while the player may act.
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/FieldBinder.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
 #include "game/core/GameArchitecture.h"
 
 class FoodItemSystem;

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <exception>
 
-#include "engine/AssetProvider.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 
 std::map<std::string, CSVTable> CSVDataManager::csvData;
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 // One row: (column name, cell text) pairs in column order, names unique.
 using CSVRow = std::vector<std::pair<std::string, std::string>>;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 void FsmManager::AddNode(IFsmNode* node) {
     if (!node) throw std::invalid_argument("node");

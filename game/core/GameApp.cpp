@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/GlobalDef.h"
 #include "game/core/StartUpCompletedEvent.h"

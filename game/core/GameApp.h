@@ -2,8 +2,8 @@
 // Brings the game up in the scene "StartUp": adds the service components to its own object (which
 // survives scene loads), creates the architecture, loads and instantiates the UI root "UI" and
 // then sends StartUpCompletedEvent.
-#include "engine/Component.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "game/core/GameArchitecture.h"
 
 class Template;

@@ -1,6 +1,6 @@
 #include "game/core/GameComponents.h"
 
-#include "engine/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "framework/UnRegisterTriggers.h"
 #include "game/board/BoardComponents.h"
 #include "game/core/CSVDataManager.h"

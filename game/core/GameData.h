@@ -25,6 +25,7 @@ struct GameData {
     std::optional<std::vector<int>> shopFoodIds;
     bool soundSwitch = true;
     bool musicSwitch = true;
+    bool fastSettlement = false;
     bool isInSettlement = false;
     int goldBeforeSettlement = 0;
     // The days left when the settlement began; -1 when unknown (files of older versions).
@@ -52,6 +53,7 @@ struct GameData {
         f("shopFoodIds", s.shopFoodIds);
         f("soundSwitch", s.soundSwitch);
         f("musicSwitch", s.musicSwitch);
+        f("fastSettlement", s.fastSettlement);
         f("isInSettlement", s.isInSettlement);
         f("goldBeforeSettlement", s.goldBeforeSettlement);
         f("remainingRoundsBeforeSettlement", s.remainingRoundsBeforeSettlement);

@@ -1,6 +1,6 @@
 #include "game/core/GameStates.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "game/board/FoodItemSystem.h"
 #include "game/core/GameStateHooks.h"
 #include "game/core/PlayerModel.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "engine/Platform.h"
+#include "engine/core/Platform.h"
 
 namespace fs = std::filesystem;
 

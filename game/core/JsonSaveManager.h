@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 class JsonSaveManager {
   public:
@@ -30,7 +30,7 @@ class JsonSaveManager {
             Log::Error("文件名不能为空");
             return false;
         }
-        if (discardWrites_) return true;
+        if (inMemory_) return true;
         std::string text;
         try {
             text = Json(data).dump(2, ' ', false);
@@ -58,6 +58,7 @@ class JsonSaveManager {
     // The record, or nothing when no file could be read (the cause is logged).
     template <class T>
     static std::optional<T> LoadData(const std::string& fileName) {
+        if (inMemory_) return std::nullopt;
         std::optional<Json> json = ReadJson(fileName);
         if (!json) return std::nullopt;
         try {
@@ -84,11 +85,11 @@ class JsonSaveManager {
     static void SetBeforeReplaceHook(std::function<void(const std::filesystem::path& tempFile)> hook);
 
     // Simulations that play thousands of games keep everything in memory: saves succeed without
-    // writing anything.
-    static void SetDiscardWrites(bool discard) { discardWrites_ = discard; }
+    // writing anything and loads find no file, so every game starts new.
+    static void SetInMemory(bool inMemory) { inMemory_ = inMemory; }
 
   private:
-    static inline bool discardWrites_ = false;
+    static inline bool inMemory_ = false;
     // Writes the text (with its byte-order mark) atomically; logs and returns false on failure.
     static bool WriteText(const std::string& fileName, const std::string& text);
     // The parsed document; logs the missing file or the read error and returns nothing.

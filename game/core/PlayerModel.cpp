@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
-#include "engine/Platform.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "game/core/FileName.h"
 #include "game/core/GameData.h"
 #include "game/core/JsonFields.h"
@@ -44,6 +44,7 @@ void PlayerModel::SavePlayerData() {
     d.shopFoodIds = ShopFoodIds;
     d.soundSwitch = soundSwitch;
     d.musicSwitch = musicSwitch;
+    d.fastSettlement = fastSettlement;
     d.isInSettlement = IsInSettlement;
     d.goldBeforeSettlement = GoldBeforeSettlement;
     d.remainingRoundsBeforeSettlement = RemainingRoundsBeforeSettlement;
@@ -68,6 +69,7 @@ void PlayerModel::SetNewPlayer() {
     LastAdWatchDate.clear();
     soundSwitch = true;
     musicSwitch = true;
+    fastSettlement = false;
     ShopFoodIds.reset();
     ClearSettlementState();
 }
@@ -97,6 +99,7 @@ void PlayerModel::LoadPlayerData() {
     LastAdWatchDate = data->lastAdWatchDate;
     soundSwitch = data->soundSwitch;
     musicSwitch = data->musicSwitch;
+    fastSettlement = data->fastSettlement;
 
     if (data->unlockedGrids && !data->unlockedGrids->empty()) {
         std::vector<int> grids;

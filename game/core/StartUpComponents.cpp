@@ -1,6 +1,6 @@
 #include "game/core/StartUpComponents.h"
 
-#include "engine/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "game/core/GameApp.h"
 #include "game/core/StartUpController.h"
 #include "ui/framework/UIAnimator.h"

@@ -1,7 +1,7 @@
 #include "game/core/StartUpController.h"
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "services/ScenesManager.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/GameSelectPanel.h"

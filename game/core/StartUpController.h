@@ -2,9 +2,9 @@
 // The loading screen of the scene "StartUp": a bar that fills in three seconds of game time with an
 // icon riding along it and stripes drifting leftwards over it; then the menu opens and the scene
 // "Game" is loaded, each once.
-#include "engine/Component.h"
-#include "engine/Image.h"
-#include "engine/TiledImage.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TiledImage.h"
 #include "game/core/GameArchitecture.h"
 
 class StartUpController : public Component, public GameController {

@@ -22,12 +22,12 @@
 #include "boot/EventDefine.h"
 #include "boot/EventGroup.h"
 #include "boot/StreamingAssetsHelper.h"
-#include "engine/AssetProvider.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Platform.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Files.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Platform.h"
 #include "engine/package/ContentPacker.h"
-#include "engine/package/PackageFiles.h"
 #include "engine/package/Packages.h"
 #include "support/TempDir.h"
 
@@ -112,7 +112,7 @@ class ContentServer {
             return;
         }
         fs::path local = root_ / fs::path(path).relative_path();
-        auto bytes = PackageFiles::ReadFile(local);
+        auto bytes = Files::ReadFile(local);
         if (path.find("..") != std::string::npos || !bytes) {
             res.status = 404;
             return;
@@ -139,7 +139,7 @@ class RoutineHost : public Component {};
 inline void WriteFile(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::string error;
-    ASSERT_TRUE(PackageFiles::WriteAtomically(p, text, error)) << error;
+    ASSERT_TRUE(Files::WriteAtomically(p, text, error)) << error;
 }
 
 class BootTest : public ::testing::Test {

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "boot/ConsoleToScreen.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Platform.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Platform.h"
 
 namespace {
 

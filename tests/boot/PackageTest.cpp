@@ -8,6 +8,7 @@
 #include "engine/package/AssetBundle.h"
 #include "engine/package/ContentHash.h"
 #include "engine/package/PackageDownloader.h"
+#include "engine/package/PackageFiles.h"
 #include "support/LogCapture.h"
 
 using namespace boottest;
@@ -24,7 +25,7 @@ TEST_F(PackageTest, AScrambledFileReadsBackInChunksOfAnySize) {
     ASSERT_NE(stored, plain);
     std::string error;
     fs::path file = tmp.path() / "b.bundle";
-    ASSERT_TRUE(PackageFiles::WriteAtomically(file, stored.data(), stored.size(), error));
+    ASSERT_TRUE(Files::WriteAtomically(file, stored.data(), stored.size(), error));
     for (std::size_t chunk : {1u, 7u, 1024u, 4096u, 5000u, 20000u}) {
         BundleStream s(file, FileMode::Open, FileAccess::Read, FileShare::Read);
         std::vector<uint8_t> back(plain.size() + 16);
@@ -130,7 +131,7 @@ TEST_F(PackageTest, ThePackersOutputReadsBackAsTheOriginalAssets) {
     for (auto& b : first.manifest.bundles) {
         EXPECT_TRUE(fs::exists(tmp.path() / "www/CDN/PC/1.0" / b.fileName));
         auto stored =
-            PackageFiles::ReadFile(tmp.path() / "builtin/packages/DefaultPackage" / b.fileName).value();
+            Files::ReadFile(tmp.path() / "builtin/packages/DefaultPackage" / b.fileName).value();
         EXPECT_EQ(stored.size(), b.size);
         EXPECT_EQ(ContentHash::Sha256(stored.data(), stored.size()), b.sha256);
         EXPECT_EQ(ContentHash::Crc32(stored.data(), stored.size()), b.crc32);
@@ -148,7 +149,7 @@ TEST_F(PackageTest, ThePackersOutputReadsBackAsTheOriginalAssets) {
     for (auto [kind, name, file] : {std::tuple{AssetKind::Text, "hello", "text/hello.txt"},
                                     std::tuple{AssetKind::Text, "numbers", "tables/numbers.csv"},
                                     std::tuple{AssetKind::Scene, "Boot", "scenes/Boot.json"}}) {
-        EXPECT_EQ(pkg.ReadAsset(kind, name), PackageFiles::ReadFile(assets / file)) << name;
+        EXPECT_EQ(pkg.ReadAsset(kind, name), Files::ReadFile(assets / file)) << name;
     }
     EXPECT_FALSE(pkg.HasAsset(AssetKind::Text, "README"));
 
@@ -169,7 +170,7 @@ TEST_F(PackageTest, ADownloadThatStallsTimesOutAndOneThatCannotBeWrittenFails) {
     Pack(MakeAssets("v2", "hello two"), false, true, "v2");
     ContentServer server(ServerRoot());
     auto manifest = PackageManifest::Parse(
-        PackageFiles::ReadText(ServerRoot() / "CDN/PC/1.0/DefaultPackage_v2.json").value(),
+        Files::ReadText(ServerRoot() / "CDN/PC/1.0/DefaultPackage_v2.json").value(),
         *std::make_unique<std::string>());
     ASSERT_TRUE(manifest);
     auto remote =

@@ -255,10 +255,10 @@ TEST_F(PatchFlowTest, ADamagedCachedBundleIsFetchedAgainAndNeverUsed) {
 
     // Same size, other bytes: only the hash tells.
     fs::path cached = CacheBundles() / Changed().fileName;
-    auto bytes = PackageFiles::ReadFile(cached).value();
+    auto bytes = Files::ReadFile(cached).value();
     bytes[bytes.size() / 2] ^= 0xFF;
     std::string error;
-    ASSERT_TRUE(PackageFiles::WriteAtomically(cached, bytes.data(), bytes.size(), error));
+    ASSERT_TRUE(Files::WriteAtomically(cached, bytes.data(), bytes.size(), error));
 
     Packages::Destroy();
     EventGroup::RemoveAllListener();

@@ -9,12 +9,12 @@
 #include "boot/ConsoleToScreen.h"
 #include "boot/ImGuiLayer.h"
 #include "boot/PatchUI.h"
-#include "engine/CoreComponents.h"
-#include "engine/Display.h"
-#include "engine/EventSystem.h"
-#include "engine/RectConversions.h"
-#include "engine/Template.h"
-#include "engine/UIComponents.h"
+#include "engine/assets/Template.h"
+#include "engine/runtime/CoreComponents.h"
+#include "engine/runtime/Display.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectConversions.h"
+#include "engine/ui/UIComponents.h"
 #include "support/LogCapture.h"
 
 using namespace boottest;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "framework/EasyEvent.h"
 #include "framework/OrEvent.h"
 #include "framework/TypeEventSystem.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "BoardTestUtil.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
 #include "game/board/RewardGold.h"
 #include "game/core/FileName.h"
 #include "services/PrefabsPath.h"

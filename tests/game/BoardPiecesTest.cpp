@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "BoardTestUtil.h"
-#include "engine/Image.h"
-#include "engine/Sprite.h"
+#include "engine/assets/Sprite.h"
+#include "engine/ui/Image.h"
 #include "game/board/NpcStateAnime.h"
 #include "game/board/RewardGold.h"
 

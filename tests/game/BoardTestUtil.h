@@ -13,10 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "GameTestUtil.h"
-#include "engine/CanvasGroup.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Text.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "game/board/FoodImpactSystem.h"
 #include "game/board/FoodInstance.h"
 #include "game/board/FoodItemDrag.h"

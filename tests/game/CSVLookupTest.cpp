@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "game/GameTestUtil.h"
 #include "game/core/CSVDataManager.h"
 #include "support/LogCapture.h"

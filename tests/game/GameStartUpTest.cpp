@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/SceneAsset.h"
+#include "engine/assets/SceneAsset.h"
+#include "engine/core/GameObject.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/GameApp.h"
 #include "game/core/GlobalDef.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/AssetProvider.h"
-#include "engine/Platform.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/core/Platform.h"
 
 // Text assets read from a folder for the life of the object.
 class ScopedAssets {

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GameTestUtil.h"
-#include "engine/Platform.h"
+#include "engine/core/Platform.h"
 #include "game/core/FileName.h"
 #include "game/core/PlayerModel.h"
 #include "support/LogCapture.h"

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "game/GameTestUtil.h"
 #include "game/board/FoodItem.h"
 #include "game/core/CSVDataManager.h"

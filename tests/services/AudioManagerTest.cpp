@@ -5,13 +5,13 @@
 #include <set>
 #include <string>
 
-#include "engine/AssetProvider.h"
-#include "engine/AudioClip.h"
-#include "engine/AudioOutput.h"
-#include "engine/AudioSource.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/SilentAudioOutput.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SilentAudioOutput.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "services/AudioDef.h"
 #include "services/AudioManager.h"
 #include "services/PoolManager.h"

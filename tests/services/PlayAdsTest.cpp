@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetProvider.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/RewardedVideo.h"
+#include "engine/ads/RewardedVideo.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "services/AdSettings.h"
 #include "services/PlayAds.h"
 #include "support/LogCapture.h"

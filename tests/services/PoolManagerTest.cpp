@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "services/PoolManager.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetProvider.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Platform.h"
-#include "engine/Template.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Platform.h"
 #include "services/GlobalFunction.h"
 #include "services/PrefabsPath.h"
 #include "services/PublicMono.h"

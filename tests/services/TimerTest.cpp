@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetProvider.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/RoutineScheduler.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/RoutineScheduler.h"
 #include "services/PoolManager.h"
 #include "services/ServiceComponents.h"
 #include "services/Timer.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 class LogCapture {
 public:

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetProvider.h"
-#include "engine/Sprite.h"
+#include "engine/assets/AssetProvider.h"
+#include "engine/assets/Sprite.h"
 
 namespace fs = std::filesystem;
 

@@ -1,12 +1,12 @@
 // What rewarded adverts pay for while serving: luck stars within the daily limit, plates unlocked
 // with a star, and a new offer of foods in the selection.
 #include "GameRunTest.h"
-#include "engine/CanvasGroup.h"
-#include "engine/LocalRewardedVideoSdk.h"
-#include "engine/Platform.h"
-#include "engine/RewardedVideo.h"
-#include "engine/RewardedVideoAdView.h"
-#include "engine/Text.h"
+#include "engine/ads/LocalRewardedVideoSdk.h"
+#include "engine/ads/RewardedVideo.h"
+#include "engine/ads/RewardedVideoAdView.h"
+#include "engine/core/Platform.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "game/board/SlotLock.h"
 #include "game/core/FileName.h"
 #include "game/core/GameData.h"

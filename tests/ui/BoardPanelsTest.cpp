@@ -1,8 +1,8 @@
 // The board's panels in a running game: the lock display and the unlock animation, drops on
 // locked and empty plates, the gold counter, and the food selection's choices.
 #include "GameRunTest.h"
-#include "engine/CanvasGroup.h"
-#include "engine/Text.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "game/board/RewardGold.h"
 #include "game/board/SlotItem.h"
 #include "ui/panels/TopViewPanel.h"

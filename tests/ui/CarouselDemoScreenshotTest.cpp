@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/Button.h"
-#include "engine/EventSystem.h"
-#include "engine/RectConversions.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/render/UIRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectConversions.h"
+#include "engine/ui/UIRenderer.h"
 #include "support/GameTestSupport.h"
 #include "support/LogCapture.h"
 #include "ui/framework/EnhanceScrollView.h"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "GameRunTest.h"
-#include "engine/Text.h"
+#include "engine/ui/Text.h"
 #include "game/board/FoodImpactSystem.h"
 #include "game/board/RewardGold.h"
 #include "game/core/FileName.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/EventSystem.h"
-#include "engine/Image.h"
-#include "engine/RectConversions.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectConversions.h"
 #include "support/GameTestSupport.h"
 #include "support/LogCapture.h"
 #include "ui/framework/EnhanceScrollView.h"

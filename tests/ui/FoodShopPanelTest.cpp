@@ -4,7 +4,7 @@
 #include <set>
 
 #include "ShopBagTest.h"
-#include "engine/CanvasGroup.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/board/FoodInstanceDic.h"
 #include "game/core/FileName.h"
 #include "game/core/GameData.h"

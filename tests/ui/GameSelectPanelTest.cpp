@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/EventSystem.h"
-#include "engine/RectConversions.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectConversions.h"
 #include "game/core/PlayerModel.h"
 #include "support/GameTestSupport.h"
 #include "support/LogCapture.h"

@@ -6,7 +6,7 @@
 #include "GameRunTest.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/render/UIRenderer.h"
+#include "engine/ui/UIRenderer.h"
 #include "ui/panels/CartoonPanel.h"
 #include "ui/panels/EditorPanel.h"
 #include "ui/panels/ExitGamePanel.h"

@@ -6,13 +6,13 @@
 #include <functional>
 
 #include "GameRunTest.h"
-#include "engine/LocalRewardedVideoSdk.h"
-#include "engine/RewardedVideo.h"
-#include "engine/RewardedVideoAdView.h"
-#include "engine/Text.h"
+#include "engine/ads/LocalRewardedVideoSdk.h"
+#include "engine/ads/RewardedVideo.h"
+#include "engine/ads/RewardedVideoAdView.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/render/UIRenderer.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRenderer.h"
 #include "services/PlayAds.h"
 #include "ui/panels/CollectEnoughMoneyPanel.h"
 #include "ui/panels/CollectNoEnoughMoneyPanel.h"

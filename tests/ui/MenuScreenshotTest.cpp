@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/Display.h"
-#include "engine/SceneAsset.h"
+#include "engine/assets/SceneAsset.h"
+#include "engine/runtime/Display.h"
 #include "support/GameTestSupport.h"
 #include "ui/framework/UIManager.h"
 

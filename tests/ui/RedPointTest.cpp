@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/JsonFieldBinder.h"
-#include "engine/Text.h"
+#include "engine/assets/JsonFieldBinder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
 #include "support/LogCapture.h"
 #include "ui/framework/RedpointNode.h"
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "GameRunTest.h"
-#include "engine/Button.h"
-#include "engine/EventSystem.h"
-#include "engine/Image.h"
-#include "engine/RectConversions.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectConversions.h"
 #include "game/core/PlayerModel.h"
 #include "services/AudioDef.h"
 #include "support/GameTestSupport.h"

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "ShopBagTest.h"
-#include "engine/Text.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/render/UIRenderer.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRenderer.h"
 #include "game/board/FoodItemSprite.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Canvas.h"
-#include "engine/CanvasGroup.h"
-#include "engine/GameObject.h"
-#include "engine/TweenEase.h"
+#include "engine/core/GameObject.h"
+#include "engine/tween/TweenEase.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/core/PlayerModel.h"
 #include "support/GameTestSupport.h"
 #include "ui/framework/UIAnimator.h"

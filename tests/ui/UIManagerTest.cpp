@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Canvas.h"
-#include "engine/EventSystem.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/RectConversions.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectConversions.h"
 #include "services/PoolManager.h"
 #include "support/GameTestSupport.h"
 #include "support/LogCapture.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Canvas.h"
-#include "engine/Engine.h"
-#include "engine/EventSystem.h"
-#include "engine/GameObject.h"
-#include "engine/Screen.h"
-#include "engine/Sprite.h"
-#include "engine/Text.h"
+#include "engine/assets/Sprite.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
 #include "ui/framework/Dialogue.h"
 #include "ui/framework/ExtendImage.h"
 #include "ui/framework/TypewriterEffect.h"

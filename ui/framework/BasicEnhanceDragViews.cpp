@@ -1,9 +1,9 @@
 #include "ui/framework/BasicEnhanceDragViews.h"
 
-#include "engine/Canvas.h"
-#include "engine/EventSystem.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "ui/framework/EnhanceScrollView.h"
 #include "ui/framework/VEnhanceScrollView.h"
 

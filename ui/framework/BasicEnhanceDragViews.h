@@ -8,12 +8,12 @@
 // are drawn by (its viewport is the canvas's area on the screen), a ray cast is the event
 // system's ray cast at that point, and the layer "UI" is that canvas (see EnhanceLayers). The
 // controller sends the messages "OnEnhanceViewDrag" (argument: the Vector2 delta) and
-// "OnEnhaneViewDragEnd" by name (engine/Messages.h); the drag views answer them.
-#include "engine/Component.h"
-#include "engine/EventHandlers.h"
-#include "engine/Math.h"
-#include "engine/Messages.h"
-#include "engine/Object.h"
+// "OnEnhaneViewDragEnd" by name (engine/core/Messages.h); the drag views answer them.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Messages.h"
+#include "engine/core/Object.h"
+#include "engine/ui/EventHandlers.h"
 #include "ui/framework/EnhanceScrollViewTypes.h"
 
 class Canvas;

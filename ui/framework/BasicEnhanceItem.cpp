@@ -1,8 +1,8 @@
 #include "ui/framework/BasicEnhanceItem.h"
 
-#include "engine/Button.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "ui/framework/EnhanceScrollView.h"
 #include "ui/framework/VEnhanceScrollView.h"
 

@@ -3,8 +3,8 @@
 // its place in the order by position, and its offset on the layout curve. Derived items override
 // the virtual steps; in this base only the click does something (it targets the item on the
 // carousel created last). The carousel sets the offsets when it starts.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "ui/framework/EnhanceScrollViewTypes.h"
 
 class Button;

@@ -7,10 +7,10 @@
 // items follow the finger. A new target is refused while a glide runs.
 #include <vector>
 
-#include "engine/AnimationCurve.h"
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/tween/AnimationCurve.h"
 #include "framework/Action.h"
 #include "framework/EasyEvent.h"
 #include "ui/framework/EnhanceScrollViewTypes.h"

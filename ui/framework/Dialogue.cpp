@@ -1,7 +1,7 @@
 #include "ui/framework/Dialogue.h"
 
-#include "engine/GameObject.h"
-#include "engine/Input.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Input.h"
 
 namespace {
 bool PrimaryPointerDown() {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Text.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Text.h"
 
 struct Dialogue {
     std::string name;

@@ -1,8 +1,8 @@
 #include "ui/framework/DragHintAnimation.h"
 
-#include "engine/GameObject.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/Tweens.h"
+#include "engine/core/GameObject.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/tween/Tweens.h"
 
 namespace {
 constexpr float kPressScale = 0.85f;

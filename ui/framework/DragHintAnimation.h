@@ -3,10 +3,10 @@
 // and lets go there; the object and the one it was dropped on disappear and a result pops up in
 // their place. Without a carried object it is a tap at the first point (from = to). Positions are
 // anchored positions; the carried object moves by the hand's own offset.
-#include "engine/Component.h"
-#include "engine/FieldBinder.h"
-#include "engine/Math.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 
 class DragHintAnimation : public Component {
   public:

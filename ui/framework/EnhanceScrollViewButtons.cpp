@@ -1,7 +1,7 @@
 #include "ui/framework/EnhanceScrollViewButtons.h"
 
-#include "engine/Button.h"
-#include "engine/FieldBinder.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/ui/Button.h"
 #include "ui/framework/EnhanceScrollView.h"
 #include "ui/framework/VEnhanceScrollView.h"
 

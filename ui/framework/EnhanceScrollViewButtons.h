@@ -1,8 +1,8 @@
 #pragma once
 // Connects two buttons to a carousel's step operations, as a panel would in code: for templates
 // without a panel class of their own (the carousel demonstration). Set one of the two views.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 class Button;
 class VEnhanceScrollView;

@@ -5,8 +5,8 @@
 // and instantiated for both axes.
 #include <string>
 
-#include "engine/FieldBinder.h"
-#include "engine/Math.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Math.h"
 #include "framework/BindableProperty.h"
 
 class VEnhanceScrollView;

@@ -5,7 +5,7 @@
 // always grows from the left or from the bottom. Any other setting draws as a plain Image.
 #include <array>
 
-#include "engine/Image.h"
+#include "engine/ui/Image.h"
 
 class ExtendImage : public Image {
   public:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "engine/FieldBinder.h"
+#include "engine/core/FieldBinder.h"
 #include "framework/EasyEvent.h"
 
 enum class ERedPointItem : int32_t {

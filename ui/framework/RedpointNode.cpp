@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 
 void RedpointNode::BindFields(FieldBinder& b) {
     b.Field("Subscribe", Subscribe);

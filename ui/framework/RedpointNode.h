@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Text.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Text.h"
 #include "framework/IUnRegister.h"
 #include "ui/framework/RedPointNotify.h"
 

@@ -1,8 +1,8 @@
 #include "ui/framework/TapEffect.h"
 
-#include "engine/GameObject.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/Tweens.h"
+#include "engine/core/GameObject.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/tween/Tweens.h"
 
 void TapEffect::BindFields(FieldBinder& b) {
     b.Field("scaleMultiplier", scaleMultiplier);

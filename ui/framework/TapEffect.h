@@ -1,10 +1,10 @@
 #pragma once
 // Press feedback for a button: the rectangle grows a little on press and springs back on release.
 // Drags are taken and ignored, so a drag that starts on the button does not move what lies below.
-#include "engine/Component.h"
-#include "engine/EventHandlers.h"
-#include "engine/FieldBinder.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Math.h"
+#include "engine/ui/EventHandlers.h"
 
 class TapEffect : public Component,
                   public IPointerDownHandler,

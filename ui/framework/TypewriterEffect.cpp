@@ -1,7 +1,7 @@
 #include "ui/framework/TypewriterEffect.h"
 
-#include "engine/Input.h"
-#include "engine/Tweens.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Input.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/AudioSource.h"
-#include "engine/Component.h"
-#include "engine/Text.h"
-#include "engine/Tween.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Text.h"
 
 struct AudioClip;
 

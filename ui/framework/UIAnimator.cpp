@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/GameObject.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/Tweens.h"
-#include "engine/UITweens.h"
+#include "engine/core/GameObject.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/UITweens.h"
 #include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "services/AudioDef.h"

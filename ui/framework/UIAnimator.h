@@ -6,11 +6,11 @@
 // home, at full size and fully opaque.
 #include <functional>
 
-#include "engine/CanvasGroup.h"
-#include "engine/Component.h"
-#include "engine/FieldBinder.h"
-#include "engine/Math.h"
-#include "engine/Tween.h"
+#include "engine/core/Component.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Math.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/core/GameArchitecture.h"
 
 class PlayerModel;

@@ -1,6 +1,6 @@
 #include "ui/framework/UIBase.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 void UIBase::DoOpen(std::any data) {
     panelData_ = std::move(data);

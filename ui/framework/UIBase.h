@@ -9,8 +9,8 @@
 #include <any>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "game/core/GameArchitecture.h"
 #include "ui/framework/UILayer.h"
 

@@ -1,6 +1,6 @@
 #include "ui/framework/UIFollow.h"
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 
 void UIFollow::BindFields(FieldBinder& b) {
     b.Field("target", target);

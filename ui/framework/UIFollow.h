@@ -2,10 +2,10 @@
 // Makes one UI rectangle follow another: every frame the own anchored position moves towards the
 // target's anchored position plus offset by a fixed fraction (smoothSpeed, 1 follows exactly).
 // Both rectangles should share a parent or at least their anchors. A gold label follows its food.
-#include "engine/Component.h"
-#include "engine/FieldBinder.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/FieldBinder.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 class UIFollow : public Component {
   public:

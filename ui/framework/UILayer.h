@@ -3,7 +3,7 @@
 // container per layer in this order; later containers are drawn above earlier ones.
 #include <cstdint>
 
-#include "engine/FieldBinder.h"
+#include "engine/core/FieldBinder.h"
 
 class UILayer {
   public:

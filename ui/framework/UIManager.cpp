@@ -1,6 +1,6 @@
 #include "ui/framework/UIManager.h"
 
-#include "engine/EventSystem.h"
+#include "engine/ui/EventSystem.h"
 
 #include <cxxabi.h>
 
@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 
-#include "engine/Engine.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
 #include "services/PoolManager.h"
 #include "services/ResourcesManager.h"
 

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Canvas.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
 #include "services/MySingleToBase.h"
 #include "ui/framework/UIBase.h"
 

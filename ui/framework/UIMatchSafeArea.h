@@ -2,8 +2,8 @@
 // Shrinks its stretched rectangle into the screen's safe area (notches, rounded corners) when it
 // first becomes active. The insets are symmetric: each axis takes the larger of its two sides, so
 // a centred layout stays centred.
-#include "engine/Canvas.h"
-#include "engine/Component.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Canvas.h"
 
 class UIMatchSafeArea : public Component {
   public:

@@ -1,6 +1,6 @@
 #include "ui/framework/WidgetComponents.h"
 
-#include "engine/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "ui/framework/Dialogue.h"
 #include "ui/framework/DragHintAnimation.h"
 #include "ui/framework/EnhanceScrollView.h"

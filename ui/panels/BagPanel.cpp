@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/core/GameObject.h"
 #include "game/board/BagFoodData.h"
 #include "game/board/BagFoodItem.h"
 #include "game/board/FoodItemSystem.h"

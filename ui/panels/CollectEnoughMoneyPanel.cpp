@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
 #include "services/AudioDef.h"

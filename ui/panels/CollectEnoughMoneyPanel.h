@@ -3,8 +3,8 @@
 // level's target and days; its button pays the rent and leads to CollectedMoneyPanel.
 #include <any>
 
-#include "engine/Button.h"
-#include "engine/Text.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "ui/framework/UIBase.h"
 
 class PlayerModel;

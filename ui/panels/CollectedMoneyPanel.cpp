@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "game/board/FoodItemSystem.h"
 #include "game/core/PlayerModel.h"
 #include "ui/framework/UIAnimator.h"

@@ -4,8 +4,8 @@
 // GameWinPanel.
 #include <any>
 
-#include "engine/Button.h"
-#include "engine/Text.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "ui/framework/UIBase.h"
 
 class FoodItemSystem;

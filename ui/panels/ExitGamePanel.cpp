@@ -1,6 +1,6 @@
 #include "ui/panels/ExitGamePanel.h"
 
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 #include "ui/framework/UIAnimator.h"
 #include "ui/framework/UIManager.h"
 

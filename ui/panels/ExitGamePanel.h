@@ -3,7 +3,7 @@
 // closes after the frame, and a headless run ends too.
 #include <any>
 
-#include "engine/Button.h"
+#include "engine/ui/Button.h"
 #include "ui/framework/UIBase.h"
 
 class UIAnimator;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/CanvasGroup.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/board/FoodItemSystem.h"
 #include "game/board/ShopFoodItem.h"
 #include "game/core/PlayerModel.h"

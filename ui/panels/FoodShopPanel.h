@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Routine.h"
-#include "engine/Text.h"
+#include "engine/core/Routine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "framework/IUnRegister.h"
 #include "game/board/FoodItem.h"
 #include "ui/framework/UIBase.h"

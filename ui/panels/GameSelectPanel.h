@@ -1,7 +1,7 @@
 #pragma once
 // The menu, shown once the game has loaded and when the player returns from the board: start a
 // day, start over, settings and quitting. Its music plays while it is open.
-#include "engine/Button.h"
+#include "engine/ui/Button.h"
 #include "ui/framework/UIBase.h"
 
 class PlayerModel;

@@ -1,6 +1,6 @@
 #include "ui/panels/GameWinPanel.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "game/board/FoodItemSystem.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"

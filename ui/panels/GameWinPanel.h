@@ -3,7 +3,7 @@
 // at once.
 #include <any>
 
-#include "engine/Button.h"
+#include "engine/ui/Button.h"
 #include "ui/framework/UIBase.h"
 
 class FoodItemSystem;

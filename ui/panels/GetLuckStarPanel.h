@@ -3,8 +3,8 @@
 // how many adverts are left today and closes itself when an advert has paid its star.
 #include <any>
 
-#include "engine/Button.h"
-#include "engine/Text.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "ui/framework/UIBase.h"
 
 class PlayerModel;

@@ -2,7 +2,7 @@
 // The rules again, opened on demand from the top bar.
 #include <any>
 
-#include "engine/Button.h"
+#include "engine/ui/Button.h"
 #include "ui/framework/UIBase.h"
 
 class UIAnimator;

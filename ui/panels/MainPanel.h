@@ -2,7 +2,7 @@
 // A panel with one button that asks for a rewarded advert and grants nothing. Nothing opens it.
 #include <any>
 
-#include "engine/Button.h"
+#include "engine/ui/Button.h"
 #include "ui/framework/UIBase.h"
 
 struct MainPanelData {};

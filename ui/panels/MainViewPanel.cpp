@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/CanvasGroup.h"
-#include "engine/Graphic.h"
-#include "engine/Log.h"
-#include "engine/TweenShortcuts.h"
-#include "engine/Tweens.h"
-#include "engine/UITweens.h"
+#include "engine/core/Log.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UITweens.h"
 #include "game/board/FoodItemDrag.h"
 #include "game/board/FoodItemSystem.h"
 #include "game/board/NpcStateAnime.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Text.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "framework/IUnRegister.h"
 #include "ui/framework/UIBase.h"
 

@@ -3,8 +3,8 @@
 // was done before it opened; its button starts the first day at once.
 #include <any>
 
-#include "engine/Button.h"
-#include "engine/Text.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "ui/framework/UIBase.h"
 
 class FoodItemSystem;

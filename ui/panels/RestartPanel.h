@@ -3,7 +3,7 @@
 // and leaves the menu open; the new game begins when the player starts it.
 #include <any>
 
-#include "engine/Button.h"
+#include "engine/ui/Button.h"
 #include "ui/framework/UIBase.h"
 
 class FoodItemSystem;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Routine.h"
-#include "engine/Text.h"
+#include "engine/core/Routine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/board/SelectableFoodData.h"
 #include "ui/framework/UIBase.h"
 

@@ -4,8 +4,8 @@
 // the panel without an animation. The animation itself is the template's.
 #include <any>
 
-#include "engine/Button.h"
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
+#include "engine/ui/Button.h"
 #include "ui/framework/UIBase.h"
 
 class TimedIntroPanel : public UIBase {

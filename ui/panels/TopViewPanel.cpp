@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Engine.h"
-#include "engine/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "game/board/FoodItemSystem.h"
 #include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"

@@ -3,10 +3,10 @@
 // rent and the days left, a button back to the menu and one for the how-to-play tip.
 #include <any>
 
-#include "engine/Button.h"
-#include "engine/Math.h"
-#include "engine/Routine.h"
-#include "engine/Text.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "framework/IUnRegister.h"
 #include "ui/framework/UIBase.h"
 

@@ -3,8 +3,8 @@
 // Without a star it opens GetLuckStarPanel above itself.
 #include <any>
 
-#include "engine/Button.h"
-#include "engine/Text.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "ui/framework/UIBase.h"
 
 class PlayerModel;

@@ -1,8 +1,0 @@
-#include "engine/Messages.h"
-
-#include "engine/EventDispatch.h"
-
-bool SendMessage(GameObject* target, std::string_view name, const std::any& argument) {
-    return EventDispatch::Execute<IMessageReceiver>(
-        target, [&](IMessageReceiver& receiver) { receiver.OnMessage(name, argument); });
-}

@@ -1,6 +1,0 @@
-#pragma once
-// Clips what is drawn below it (its own graphics and its subtree) to its rectangle, for
-// scrolling lists; ray casts outside the rectangle miss the clipped graphics too.
-#include "engine/Component.h"
-
-class RectMask : public Component {};

@@ -1,0 +1,24 @@
+#pragma once
+// Whole-file reads, and writes that leave either the old file or the new one (temporary file,
+// flush, rename), for saves, caches and downloads alike.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Files {
+
+// The whole file in one read (byte-wise iteration is slow for the music files).
+std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& path);
+std::optional<std::string> ReadText(const std::filesystem::path& path);
+// Writes through "<path>.tmp" and renames it over path; false with the reason in error (a full
+// disk, a folder that cannot be made) and nothing left behind.
+bool WriteAtomically(const std::filesystem::path& path, const void* data, std::size_t size,
+                     std::string& error);
+inline bool WriteAtomically(const std::filesystem::path& path, std::string_view text, std::string& error) {
+    return WriteAtomically(path, text.data(), text.size(), error);
+}
+
+}  // namespace Files

@@ -1,0 +1,50 @@
+#pragma once
+// A clickable control: onClick runs when a left press and its release both land on it while it
+// is interactable (its own flag and every canvas group above it). Its target graphic (by default
+// the graphic on the same object) is tinted for the normal, pressed and disabled states.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/UIEvent.h"
+
+class Graphic;
+
+class Button : public Component,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IPointerClickHandler {
+public:
+    bool interactable() const { return interactable_; }
+    void SetInteractable(bool v);
+    // Own flag, enabled, and allowed by the canvas groups above.
+    bool IsInteractable() const;
+    bool isPressed() const { return pressed_; }
+
+    Graphic* targetGraphic() const { return targetGraphic_.get(); }
+    void SetTargetGraphic(Graphic* g);
+
+    Color normalColor = Color::white();
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    UIEvent<> onClick;
+
+    void OnPointerDown(PointerEventData& e) override;
+    void OnPointerUp(PointerEventData& e) override;
+    void OnPointerClick(PointerEventData& e) override;
+
+    void BindFields(FieldBinder& b) override;
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnLateFrame() override;
+
+private:
+    void ApplyTint();
+
+    bool interactable_ = true;
+    bool pressed_ = false;
+    Ref<Graphic> targetGraphic_;
+};

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetProvider.h"
+#include "engine/assets/SceneAsset.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Template.h"
+#include "engine/assets/TestComponents.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+class Caller : public Component {
+public:
+    std::function<void()> onFrame;
+
+protected:
+    void OnFrame() override {
+        if (onFrame) onFrame();
+    }
+};
+
+class AssetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTestComponents();
+        Assets::SetProvider(std::make_unique<FolderAssetProvider>(FOODSTALL_TEST_DATA "/assets"));
+    }
+    void TearDown() override { Assets::SetProvider(nullptr); }
+    Engine engine;
+};
+
+TEST_F(AssetTest, SameNameGivesTheSameObjectAndMissingGivesNull) {
+    const Template* t = Assets::Load<Template>("Badge");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Assets::Load<Template>("Badge"), t);
+    EXPECT_EQ(t->name(), "Badge");
+
+    const TextAsset* text = Assets::Load<TextAsset>("greeting");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "hello 你好\n");  // without the byte-order mark
+    EXPECT_EQ(Assets::Load<TextAsset>("greeting"), text);
+
+    const AudioClip* clip = Assets::Load<AudioClip>("click");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->data.size(), 12u);
+    EXPECT_EQ(Assets::Load<AudioClip>("click"), clip);
+
+    EXPECT_EQ(Assets::Load<Template>("greeting"), nullptr);  // a text, not a template
+    EXPECT_EQ(Assets::Load<TextAsset>("nothing"), nullptr);
+    EXPECT_EQ(Assets::Load<AudioClip>("nothing"), nullptr);
+    EXPECT_EQ(Assets::Load<SceneAsset>("nothing"), nullptr);
+    EXPECT_EQ(Assets::Load<Sprite>("nothing"), nullptr);
+}
+
+TEST_F(AssetTest, AsyncLoadsCompleteOnALaterFrame) {
+    std::vector<std::string> events;
+    const Template* got = nullptr;
+    bool missingDone = false;
+    const TextAsset* missing = reinterpret_cast<const TextAsset*>(1);
+    Assets::LoadAsync<Template>("Badge", [&](const Template* t) {
+        got = t;
+        events.push_back("badge@" + std::to_string(Time::frameCount()));
+    });
+    Assets::LoadAsync<TextAsset>("nothing", [&](const TextAsset* t) {
+        missing = t;
+        missingDone = true;
+    });
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(missingDone);
+    engine.Step(0.02f);
+    EXPECT_EQ(events, (std::vector<std::string>{"badge@1"}));
+    EXPECT_EQ(got, Assets::Load<Template>("Badge"));
+    EXPECT_TRUE(missingDone);
+    EXPECT_EQ(missing, nullptr);
+
+    // Asked for during a frame: done in the next one.
+    Caller* c = GameObject::Create("c")->AddComponent<Caller>();
+    c->onFrame = [&] {
+        if (Time::frameCount() == 2)
+            Assets::LoadAsync<AudioClip>("click", [&](const AudioClip*) {
+                events.push_back("click@" + std::to_string(Time::frameCount()));
+            });
+    };
+    engine.RunFrames(2, 0.02f);
+    EXPECT_EQ(events, (std::vector<std::string>{"badge@1", "click@3"}));
+}
+
+TEST_F(AssetTest, LoadingASceneKeepsSurvivorsTellsListenersAndBuildsItsObjects) {
+    GameObject* keep = GameObject::Create("keep");
+    keep->SetSurvivesSceneLoads();
+    Ref<GameObject> kept = keep, gone = GameObject::Create("gone");
+    std::vector<std::string> unloaded;
+    engine.AddSceneUnloadedListener([&](const std::string& n) { unloaded.push_back(n); });
+
+    ASSERT_TRUE(Scenes::Load("Level"));
+    EXPECT_EQ(kept.get(), keep);
+    EXPECT_EQ(gone.get(), nullptr);
+    EXPECT_EQ(unloaded, (std::vector<std::string>{"Untitled"}));
+    Scene* scene = engine.ActiveScene();
+    EXPECT_EQ(scene->name(), "Level");
+    ASSERT_EQ(scene->roots().size(), 2u);
+    GameObject* board = scene->roots()[0].get();
+    GameObject* hud = scene->roots()[1].get();
+    EXPECT_EQ(board->name(), "Board");
+    EXPECT_NE(board->Find("Cell"), nullptr);
+    EXPECT_EQ(hud->name(), "HUD");
+    EXPECT_EQ(hud->GetComponent<Holder>()->target.get(), hud->Find("Icon"));
+}
+
+TEST_F(AssetTest, SceneLoadsThatCannotHappenChangeNothing) {
+    GameObject* stays = GameObject::Create("stays");
+    Ref<GameObject> ref = stays;
+    LogCapture logs;
+    EXPECT_FALSE(Scenes::Load("Broken"));
+    EXPECT_TRUE(
+        logs.Has(LogLevel::Error, "scenes/Broken.json: /objects/0/components/0: unknown component 'Foo'"));
+    EXPECT_FALSE(Scenes::Load("Nothing"));
+    bool called = false;
+    EXPECT_FALSE(Scenes::LoadAsync("Nothing", [&](bool) { called = true; }));
+    engine.Step(0.02f);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(ref.get(), stays);
+    EXPECT_EQ(engine.ActiveScene()->name(), "Untitled");
+}
+
+TEST_F(AssetTest, AsyncSceneLoadCompletesOnALaterFrame) {
+    std::vector<bool> results;
+    ASSERT_TRUE(Scenes::LoadAsync("Level", [&](bool ok) { results.push_back(ok); }));
+    EXPECT_EQ(engine.ActiveScene()->name(), "Untitled");
+    engine.Step(0.02f);
+    EXPECT_EQ(results, (std::vector<bool>{true}));
+    EXPECT_EQ(engine.ActiveScene()->name(), "Level");
+}
+
+TEST_F(AssetTest, NotesBesideTheAssetsAreNotAssets) {
+    FolderAssetProvider shipped(FOODSTALL_ASSETS_DIR);
+    std::vector<std::string> names = shipped.Names(AssetKind::Template);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Timer"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "README"), names.end());
+}
+
+// Serves assets from memory: nothing may reach for files behind the provider's back.
+class MemoryProvider : public IAssetProvider {
+public:
+    std::map<std::pair<AssetKind, std::string>, std::vector<uint8_t>> files;
+    std::optional<std::vector<uint8_t>> Read(AssetKind kind, const std::string& name) override {
+        auto it = files.find({kind, name});
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    }
+    bool Exists(AssetKind kind, const std::string& name) override { return files.count({kind, name}) > 0; }
+    std::vector<std::string> Names(AssetKind) override { return {}; }
+};
+
+TEST_F(AssetTest, SpriteSlicingComesThroughTheProvider) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    std::vector<uint8_t> png(4096);
+    SDL_RWops* rw = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    ASSERT_EQ(IMG_SavePNG_RW(surface, rw, 0), 0);
+    png.resize(static_cast<std::size_t>(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(surface);
+
+    auto provider = std::make_unique<MemoryProvider>();
+    provider->files[{AssetKind::Sprite, "boxed"}] = png;
+    std::string meta = R"({"border": [1, 2, 3, 4], "ppu": 2})";
+    provider->files[{AssetKind::SpriteMeta, "boxed"}] = std::vector<uint8_t>(meta.begin(), meta.end());
+    Assets::SetProvider(std::move(provider));
+
+    const Sprite* s = Sprites::Load("boxed");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width, 8);
+    EXPECT_EQ(s->border, (Vector4{1, 2, 3, 4}));
+    EXPECT_EQ(s->nativeSize(), Vector2(4, 4));
+}
+
+}  // namespace
