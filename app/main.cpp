@@ -15,10 +15,12 @@
 #include "engine/assets/SceneAsset.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/SilentAudioOutput.h"
+#include "engine/core/ContentDirectory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/package/Packages.h"
+#include "engine/render/Fonts.h"
 #include "engine/runtime/Display.h"
 #include "framework/BindableProperty.h"
 #include "game/core/GameComponents.h"
@@ -40,8 +42,29 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!cl.dataDir.empty()) Platform::SetDataDirectory(cl.dataDir);
+    if (!cl.contentDir.empty()) ContentDirectory::SetOverride(cl.contentDir);
     if (cl.seed) Platform::SeedRandom(*cl.seed);
-    if (cl.summary) return PrintSummary();
+
+    // The game plays from its built-in packages; a folder set in $FOODSTALL_ASSETS is read as it
+    // is, without the update flow.
+    const char* assetsOverride = std::getenv("FOODSTALL_ASSETS");
+    bool packaged = !(assetsOverride && *assetsOverride);
+    if (packaged) {
+        ContentDirectory::Lookup content = ContentDirectory::Find();
+        if (!content.found) {
+            std::fprintf(stderr, "foodstall: %s\n", ContentDirectory::NotFoundMessage(content).c_str());
+            return 1;
+        }
+        Packages::SetBuiltinRoot(*content.found);
+        // Fonts installed with the game are used when the system has none of the family.
+        Fonts::AddFontFolder(*content.found / "fonts");
+        Assets::SetProvider(std::make_unique<PackageAssetProvider>(
+            std::make_unique<FolderAssetProvider>(*content.found / "resources")));
+    } else {
+        Log::Warning("The assets are read from {0}, without the built-in packages",
+                     Assets::DefaultRoot().string());
+    }
+    if (cl.summary) return PrintSummary(packaged);
 
     PlayMode playMode = PlayMode::OfflinePlayMode;
     if (BootSettings::ParsePlayMode(cl.playMode, playMode)) BootSettings::playMode = playMode;
@@ -50,17 +73,6 @@ int main(int argc, char** argv) {
     ComparerAutoRegister::AutoRegister();
     RegisterGameComponents();
     RegisterBootComponents();
-    // The game plays from its built-in packages; a folder set in $FOODSTALL_ASSETS (or a build
-    // without packed content) is read as it is, without the update flow.
-    const char* assetsOverride = std::getenv("FOODSTALL_ASSETS");
-    bool packaged = !(assetsOverride && *assetsOverride) &&
-                    std::filesystem::is_directory(Packages::BuiltinRoot() / "packages");
-    if (packaged)
-        Assets::SetProvider(std::make_unique<PackageAssetProvider>(
-            std::make_unique<FolderAssetProvider>(Packages::BuiltinRoot() / "resources")));
-    else
-        Log::Warning("No built-in content packages in {0}; the assets are read from {1}",
-                     Packages::BuiltinRoot().string(), Assets::DefaultRoot().string());
     int status = 1;
     {
         Engine engine;
@@ -73,7 +85,11 @@ int main(int argc, char** argv) {
         options.headless = cl.headless;
         options.frames = cl.frames;
         options.screenshot = cl.screenshot;
-        if (!display.Open(options)) return 1;
+        if (!display.Open(options)) {
+            if (display.noDisplay())
+                std::fputs("foodstall: no display found: run it on a desktop, or use --headless\n", stderr);
+            return 1;
+        }
         ImGuiLayer gui(display);
         const char* firstScene = packaged ? "Boot" : "StartUp";
         if (Scenes::Load(firstScene)) {
