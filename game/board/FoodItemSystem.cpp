@@ -330,6 +330,7 @@ void FoodItemSystem::InstantiateRewardGold(GameObject* parent) {
             go->transform().SetLocalScale(Vector3{1.3f, 1.3f, 0});
             RewardGold* label = go->GetOrAddComponent<RewardGold>();
             label->Init(gold, gridIndex);
+            label->SetBoosted(drag && gold > drag->baseOut);
             if (UIFollow* follow = go->GetComponent<UIFollow>())
                 follow->Bind(drag ? drag->gameObject() : nullptr);
             RewardGoldList.push_back(label);
@@ -341,7 +342,10 @@ void FoodItemSystem::InstantiateRewardGold(GameObject* parent) {
 void FoodItemSystem::RefreshGoldLabel(int plate) {
     int gold = foodImpactSystem->CalculateFinalGold(plate);
     auto label = RewardGoldDict.find(plate);
-    if (label != RewardGoldDict.end() && label->second) label->second->UpdateGold(gold);
+    if (label == RewardGoldDict.end() || !label->second) return;
+    label->second->UpdateGold(gold);
+    auto piece = FoodItemDrags.find(plate);
+    label->second->SetBoosted(piece != FoodItemDrags.end() && piece->second && gold > piece->second->baseOut);
 }
 
 void FoodItemSystem::RefreshAllGoldDisplay() {
@@ -705,6 +709,11 @@ void FoodItemSystem::StartSettlement() {
                     float b = m >= 1 ? 1.0f + 0.15f * static_cast<float>(m - 1) : 1.0f;
                     After(a + b + 0.5f, [this] {
                         SetShowPace(false);
+                        if (MainViewPanel* main = OpenMainView(); main && playerModel) {
+                            int gold = playerModel->PlayerGold.Value();
+                            main->ShowDayResult(gold - playerModel->GoldBeforeSettlement,
+                                                std::max(0, playerModel->TargetGold.Value() - gold));
+                        }
                         ClearCurrentRound();
                         GoToNextRound();
                         CheckGameEndOrContinue();
