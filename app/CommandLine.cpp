@@ -14,8 +14,11 @@ bool ParseInt(const std::string& s, long long& out) {
 
 std::string UsageText() {
     return "Usage: foodstall [options]\n"
+           "A casual merge game at a street-food stall.\n"
            "\n"
            "  --data-dir DIR          where saves are kept (default: $XDG_DATA_HOME/foodstall)\n"
+           "  --content-dir DIR       the built-in content (default: ../share/foodstall beside the\n"
+           "                          executable's folder, or content/ in a build tree)\n"
            "  --play-mode MODE        offline (built-in content, default) or host (update from a server)\n"
            "  --server URL            content server address for host mode\n"
            "  --headless              run without a window, as fast as possible\n"
@@ -23,10 +26,14 @@ std::string UsageText() {
            "  --screenshot FILE       save the last frame as a PNG (with --frames)\n"
            "  --seed N                seed the random source (repeatable runs)\n"
            "  --autoplay              let the built-in player play (with --headless)\n"
+           "  --player NAME           with --autoplay: greedy (default), casual or planner\n"
            "  --days N                with --autoplay: stop after N days\n"
            "  --summary               print the tables and the saved progress, then exit\n"
            "  --version               print the version and exit\n"
-           "  --help                  print this text and exit\n";
+           "  --help                  print this text and exit\n"
+           "\n"
+           "Environment: FOODSTALL_DATA_DIR and FOODSTALL_CONTENT_DIR stand in for --data-dir and\n"
+           "--content-dir. Without a display, only --headless runs.\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -77,6 +84,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return r;
             }
             o.dataDir = value;
+        } else if (a == "--content-dir") {
+            if (!needValue("a directory")) return r;
+            if (value.empty()) {
+                r.error = "option --content-dir needs a directory";
+                return r;
+            }
+            o.contentDir = value;
         } else if (a == "--play-mode") {
             if (!needValue("offline or host")) return r;
             if (value != "offline" && value != "host") {
@@ -93,6 +107,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--days") {
             if (!needNumber(1, n)) return r;
             o.days = static_cast<int>(std::min<long long>(n, 1 << 30));
+        } else if (a == "--player") {
+            if (!needValue("a name")) return r;
+            if (value != "greedy" && value != "casual" && value != "planner") {
+                r.error = "option --player must be greedy, casual or planner, not '" + value + "'";
+                return r;
+            }
+            o.player = value;
         } else if (a == "--seed") {
             if (!needNumber(0, n)) return r;
             o.seed = static_cast<uint64_t>(n);

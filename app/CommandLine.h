@@ -9,6 +9,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     std::string dataDir;
+    std::string contentDir;  // the built-in content, when it is not where it is looked for
     std::string playMode = "offline";  // offline | host
     std::string server;
     bool headless = false;
@@ -16,6 +17,7 @@ struct CommandLine {
     std::string screenshot;
     std::optional<uint64_t> seed;
     bool autoplay = false;
+    std::string player = "greedy";  // with --autoplay: greedy | casual | planner
     int days = -1;
     bool summary = false;
 };

@@ -71,7 +71,7 @@ function(foodstall_web_page target)
     "SHELL:--shell-file ${page}/shell.html"
     "SHELL:--pre-js ${page}/pre.js"
     "SHELL:--preload-file ${FOODSTALL_WEB_CONTENT}@/content"
-    "SHELL:--preload-file ${web_font}@/fonts/wqy-microhei.ttc"
+    "SHELL:--preload-file ${web_font}@/content/fonts/wqy-microhei.ttc"
     -sMINIFY_HTML=0
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=134217728

@@ -19,7 +19,7 @@
 
   // ?server=URL plays in host mode against that content server; ?seed=N repeats the random draws.
   var query = new URLSearchParams(location.search);
-  var args = ['--data-dir', DATA_DIR];
+  var args = ['--data-dir', DATA_DIR, '--content-dir', '/content'];
   var server = query.get('server');
   if (server) args.push('--play-mode', 'host', '--server', server);
   var seed = query.get('seed');

@@ -19,12 +19,14 @@ std::string Lower(std::string s) {
 namespace FontLookup {
 
 // fontconfig always answers with some font; only a face of the asked family counts.
-std::optional<FontFile> Find(const std::string& family) {
+std::optional<FontFile> Find(const std::string& family, const std::vector<std::string>& folders) {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) {
         Log::Error("Font '{0}' not found: fontconfig cannot be initialised", family);
         return std::nullopt;
     }
+    for (const std::string& folder : folders)
+        FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder.c_str()));
     std::optional<FontFile> found;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     FcConfigSubstitute(config, pattern, FcMatchPattern);

@@ -3,9 +3,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/FontLookup.h"
@@ -19,6 +21,7 @@ struct State {
     std::string path;
     int faceIndex = 0;
     std::map<std::pair<int, int>, TTF_Font*> fonts;
+    std::vector<std::string> folders;  // searched beside the system's fonts
 
     ~State() { CloseAll(); }
     void CloseAll() {
@@ -37,7 +40,7 @@ State& state() {
 
 void Lookup(State& s) {
     s.looked = true;
-    std::optional<FontFile> file = FontLookup::Find(s.family);
+    std::optional<FontFile> file = FontLookup::Find(s.family, s.folders);
     s.path = file ? file->path : std::string();
     s.faceIndex = file ? file->faceIndex : 0;
 }
@@ -83,6 +86,24 @@ void SetFamily(const std::string& family) {
     State& s = state();
     s.CloseAll();
     s.family = family;
+    s.looked = false;
+    s.path.clear();
+}
+
+void AddFontFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return;
+    State& s = state();
+    s.folders.push_back(folder.string());
+    // A lookup that found nothing may find the family there.
+    if (s.path.empty()) s.looked = false;
+}
+
+void ClearFontFolders() {
+    State& s = state();
+    if (s.folders.empty()) return;
+    s.folders.clear();
+    s.CloseAll();
     s.looked = false;
     s.path.clear();
 }

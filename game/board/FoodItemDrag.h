@@ -83,6 +83,13 @@ class FoodItemDrag : public Component,
     // Whether the piece receives pointer input (its canvas group blocks rays).
     void SetRaycastEnabled(bool enabled);
 
+    // What a drop changes in the data, without the show (a headless game plays with these).
+    // Merges this food into the target and updates the day's maps (this plate's label goes);
+    // the new instance id, or -1 when the merge system refused (nothing changed).
+    int MergeData(FoodItemDrag* targetDrag);
+    void SyncSwapData(int sourceIndex, int targetIndex, FoodItemDrag* targetDrag);
+    void SyncMoveData(int sourceIndex, int targetIndex);
+
   protected:
     void OnCreate() override;
 
@@ -94,8 +101,6 @@ class FoodItemDrag : public Component,
     bool ExecuteMerge(FoodItemDrag* targetDrag);
     void SwapFoodItems(FoodItemDrag* targetDrag);
     void MoveToEmptySlot(SlotItem* targetSlot);
-    void SyncSwapData(int sourceIndex, int targetIndex, FoodItemDrag* targetDrag);
-    void SyncMoveData(int sourceIndex, int targetIndex);
     // Whether this piece is the one held, by that event's pointer.
     bool Holds(const PointerEventData& e) const;
     // The pointer in the canvas rectangle's space.

@@ -25,10 +25,14 @@ struct GameData {
     std::optional<std::vector<int>> shopFoodIds;
     bool soundSwitch = true;
     bool musicSwitch = true;
+    bool fastSettlement = false;
     bool isInSettlement = false;
     int goldBeforeSettlement = 0;
-    // The days left when the settlement began; -1 when unknown (files of older versions).
+    // The days left and the day counters when the settlement began; -1 when unknown (files of
+    // older versions).
     int remainingRoundsBeforeSettlement = -1;
+    int currentRoundBeforeSettlement = -1;
+    int totalRoundsBeforeSettlement = -1;
 
     bool operator==(const GameData&) const = default;
 
@@ -52,9 +56,12 @@ struct GameData {
         f("shopFoodIds", s.shopFoodIds);
         f("soundSwitch", s.soundSwitch);
         f("musicSwitch", s.musicSwitch);
+        f("fastSettlement", s.fastSettlement);
         f("isInSettlement", s.isInSettlement);
         f("goldBeforeSettlement", s.goldBeforeSettlement);
         f("remainingRoundsBeforeSettlement", s.remainingRoundsBeforeSettlement);
+        f("currentRoundBeforeSettlement", s.currentRoundBeforeSettlement);
+        f("totalRoundsBeforeSettlement", s.totalRoundsBeforeSettlement);
     }
 };
 
