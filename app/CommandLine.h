@@ -17,6 +17,7 @@ struct CommandLine {
     std::string screenshot;
     std::optional<uint64_t> seed;
     bool autoplay = false;
+    std::string player = "greedy";  // with --autoplay: greedy | casual | planner
     int days = -1;
     bool summary = false;
 };

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
         const char* firstScene = packaged ? "Boot" : "StartUp";
         if (Scenes::Load(firstScene)) {
             std::unique_ptr<AutoPlayer> player;
-            if (cl.autoplay) player = std::make_unique<AutoPlayer>(engine, cl.days);
+            if (cl.autoplay)
+                player = std::make_unique<AutoPlayer>(engine, cl.days, stdout, cl.player, cl.seed.value_or(0));
             status = display.Run(engine);
         } else {
             Log::Error("The scene {0} cannot be loaded", firstScene);
