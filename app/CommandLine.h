@@ -17,6 +17,7 @@ struct CommandLine {
     std::string screenshot;
     std::optional<uint64_t> seed;
     bool autoplay = false;
+    bool acceptUpdates = false;  // headless: take a found content update without asking
     int days = -1;
     bool summary = false;
 };

@@ -8,6 +8,7 @@
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/Summary.h"
+#include "app/UpdateAnswerer.h"
 #include "boot/BootComponents.h"
 #include "boot/BootSettings.h"
 #include "boot/ImGuiLayer.h"
@@ -23,6 +24,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/runtime/Display.h"
 #include "framework/BindableProperty.h"
+#include "game/core/CSVDataManager.h"
 #include "game/core/GameComponents.h"
 
 int main(int argc, char** argv) {
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
     ComparerAutoRegister::AutoRegister();
     RegisterGameComponents();
     RegisterBootComponents();
+    // A new content version is taken only when the game can read its tables.
+    Packages::AddContentCheck([] { return CSVDataManager::CheckTables(); });
     int status = 1;
     {
         Engine engine;
@@ -94,7 +98,11 @@ int main(int argc, char** argv) {
         const char* firstScene = packaged ? "Boot" : "StartUp";
         if (Scenes::Load(firstScene)) {
             std::unique_ptr<AutoPlayer> player;
-            if (cl.autoplay) player = std::make_unique<AutoPlayer>(engine, cl.days);
+            std::unique_ptr<UpdateAnswerer> answerer;
+            if (cl.autoplay)
+                player = std::make_unique<AutoPlayer>(engine, cl.days);
+            else if (cl.headless)
+                answerer = std::make_unique<UpdateAnswerer>(engine, cl.acceptUpdates);
             status = display.Run(engine);
         } else {
             Log::Error("The scene {0} cannot be loaded", firstScene);

@@ -48,7 +48,6 @@ bool TakeNewContent(StateMachine* machine, ContentPackage& package) {
     if (package.CommitUpdate(faults)) return true;
     for (auto& f : faults) Log::Error("[Patch] {0}: {1}", version, f);
     machine->SetBlackboard("NeedUpdate", false);
-    package.ClearUnusedCacheFilesAsync();
     EventDefine::PackageContentRefused::SendEventMessage(version, faults.empty() ? std::string() : faults.front());
     return false;
 }

@@ -123,9 +123,9 @@ int RefreshChanged() {
     for (auto& [name, sprite] : c.sprites) {
         auto source = c.sources.find(name);
         if (!sprite || source == c.sources.end()) continue;  // made in memory
-        if (SourceOf(assets.Read(AssetKind::Sprite, name), assets.Read(AssetKind::SpriteMeta, name)) ==
-            source->second)
-            continue;
+        auto picture = assets.Read(AssetKind::Sprite, name);
+        // Gone from the source: the picture stays as it is (nothing new to show).
+        if (!picture || SourceOf(picture, assets.Read(AssetKind::SpriteMeta, name)) == source->second) continue;
         std::string error;
         std::unique_ptr<Sprite> fresh = Decode(name, error);
         if (!fresh) {

@@ -570,6 +570,18 @@ void ContentPackage::RejectUpdate(const std::string& reason) {
     std::string error;
     if (!Files::WriteAtomically(RefusedFile(), refused, error))
         Log::Warning("Package {0}: the refusal is not recorded: {1}", name_, error);
+    // Its files go: nothing of it is used again, and they take no room.
+    std::set<std::string> keep;
+    if (previous_)
+        for (auto& b : previous_->bundles) keep.insert(b.fileName);
+    std::error_code ec;
+    for (auto& b : active_->bundles)
+        if (!keep.count(b.fileName)) fs::remove(CacheBundleFolder() / b.fileName, ec);
+    const std::string manifestFile = PackageManifest::FileName(name_, r.version);
+    if (!previous_ || previous_->version != r.version) {
+        fs::remove(CacheFolder() / manifestFile, ec);
+        fs::remove(CacheFolder() / PackageRelease::SignatureFileName(manifestFile), ec);
+    }
     pending_ = false;
     pendingRelease_.reset();
     Activate(std::move(previous_));

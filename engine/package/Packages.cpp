@@ -140,7 +140,7 @@ std::vector<std::string> CheckContent(ContentPackage& package) {
             faults.push_back(std::string("content check failed: ") + e.what());
         }
     }
-    SetDefaultPackage(before);
+    if (!faults.empty()) SetDefaultPackage(before);
     return faults;
 }
 

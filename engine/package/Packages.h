@@ -41,7 +41,8 @@ void StartOperation(std::shared_ptr<PackageOperation> op);
 using ContentCheck = std::function<std::vector<std::string>()>;
 void AddContentCheck(ContentCheck check);
 // Every bundle opens, every template and scene parses, every JSON text parses, and every added
-// check passes. The default package is what it was afterwards.
+// check passes. A sound package stays the default one (what was loaded before shows its content
+// from now on); with faults the default package is what it was.
 std::vector<std::string> CheckContent(ContentPackage& package);
 
 // The content shipped with the application, as ContentDirectory finds it (installed beside the

@@ -148,6 +148,18 @@ void CSVDataManager::LoadCSVFile(const std::string& tableName) {
     }
 }
 
+std::vector<std::string> CSVDataManager::CheckTables() {
+    std::vector<std::string> faults;
+    for (auto& name : kTableNames) {
+        std::optional<std::string> text = Assets::LoadText(name);
+        if (!text)
+            faults.push_back("table " + name + " is missing");
+        else if (ReadCSV(*text).empty())
+            faults.push_back("table " + name + " has no rows");
+    }
+    return faults;
+}
+
 CSVTable CSVDataManager::ReadCSV(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t start = 0;

@@ -209,8 +209,10 @@ class BootTest : public ::testing::Test {
         WriteFile(dir / "text/README.md", "notes are not packed as assets");
         return dir;
     }
-    PackResult Pack(const fs::path& assets, bool builtin, bool cdn, const std::string& version) {
+    PackResult Pack(const fs::path& assets, bool builtin, bool cdn, const std::string& version,
+                    std::optional<uint64_t> sequence = std::nullopt) {
         PackOptions o;
+        o.sequence = sequence;
         o.assets = assets;
         o.key = BundleKey();
         o.version = version;
