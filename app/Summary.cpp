@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "boot/Boot.h"
 #include "boot/BundleServices.h"
@@ -14,6 +15,7 @@
 #include "game/core/CSVDataManager.h"
 #include "game/core/GameArchitecture.h"
 #include "game/core/GameComponents.h"
+#include "game/core/JsonSaveManager.h"
 #include "game/core/PlayerModel.h"
 
 namespace {
@@ -38,6 +40,8 @@ bool OpenBuiltinPackage(Engine& engine) {
 }  // namespace
 
 int PrintSummary(bool packaged) {
+    // A summary only reads: no save is written, no damaged file moved, no roll-back stored.
+    JsonSaveManager::SetReadOnly(true);
     ComparerAutoRegister::AutoRegister();
     RegisterGameComponents();
     Engine engine;
@@ -55,6 +59,7 @@ int PrintSummary(bool packaged) {
                 player->CurrentLevel.Value(), player->CurrentRound.Value() + 1, player->RemainingRounds.Value(),
                 player->PlayerGold.Value(), player->TargetGold.Value(), player->LuckStar.Value(),
                 player->GetUnlockedGrids().size());
+    for (const std::string& notice : JsonSaveManager::TakeNotices()) std::printf("\n%s\n", notice.c_str());
     arch->Deinit();
     bool complete = CSVDataManager::CsvData().size() == 4;
     Packages::Destroy();

@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "engine/audio/SilentAudioOutput.h"
 #include "engine/core/ContentDirectory.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FolderLock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/package/Packages.h"
@@ -26,6 +29,19 @@
 #include "framework/BindableProperty.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/GameComponents.h"
+#include "game/core/JsonSaveManager.h"
+
+namespace {
+
+// The game cannot use its data folder: said on the terminal, and in a box when there is a window.
+int RefuseToStart(const CommandLine& cl, const std::string& reason) {
+    std::fprintf(stderr, "foodstall: %s\n", reason.c_str());
+    if (!cl.headless)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "小吃摊", ("无法开始游戏：\n" + reason).c_str(), nullptr);
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -67,6 +83,13 @@ int main(int argc, char** argv) {
                      Assets::DefaultRoot().string());
     }
     if (cl.summary) return PrintSummary(packaged);
+
+    // One running game per data folder, and one the saves can be written to, before anything is
+    // loaded from it. The lock is held until the process ends.
+    std::string folderError;
+    if (!DataFolder::CheckWritable(Platform::DataDirectory(), folderError)) return RefuseToStart(cl, folderError);
+    std::unique_ptr<FolderLock> folderLock = FolderLock::Acquire(Platform::DataDirectory(), folderError);
+    if (!folderLock) return RefuseToStart(cl, folderError);
 
     PlayMode playMode = PlayMode::OfflinePlayMode;
     if (BootSettings::ParsePlayMode(cl.playMode, playMode)) BootSettings::playMode = playMode;
@@ -111,5 +134,7 @@ int main(int argc, char** argv) {
     // After the engine: its audio players stop on the way out.
     AudioOutput::Set(nullptr);
     Packages::Destroy();
+    if (!JsonSaveManager::Flush()) Log::Error("Some progress could not be saved before the end");
+    JsonSaveManager::Shutdown();
     return status;
 }
