@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     bool autoplay = false;
     bool acceptUpdates = false;  // headless: take a found content update without asking
+    std::string player = "greedy";  // with --autoplay: greedy | casual | planner
     int days = -1;
     bool summary = false;
 };

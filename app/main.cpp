@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
             std::unique_ptr<AutoPlayer> player;
             std::unique_ptr<UpdateAnswerer> answerer;
             if (cl.autoplay)
-                player = std::make_unique<AutoPlayer>(engine, cl.days);
+                player = std::make_unique<AutoPlayer>(engine, cl.days, stdout, cl.player, cl.seed.value_or(0));
             else if (cl.headless)
                 answerer = std::make_unique<UpdateAnswerer>(engine, cl.acceptUpdates);
             status = display.Run(engine);

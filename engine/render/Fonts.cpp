@@ -136,6 +136,15 @@ void AddFontFolder(const std::filesystem::path& folder) {
     if (s.path.empty()) s.looked = false;
 }
 
+void ClearFontFolders() {
+    State& s = state();
+    if (s.folders.empty()) return;
+    s.folders.clear();
+    s.CloseAll();
+    s.looked = false;
+    s.path.clear();
+}
+
 void Shutdown() {
     state().CloseAll();
 }

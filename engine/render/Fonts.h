@@ -23,6 +23,8 @@ void SetFamily(const std::string& family);
 // Fonts in this folder count as installed (a game installed with its own copy of the font);
 // a folder that does not exist is ignored.
 void AddFontFolder(const std::filesystem::path& folder);
+// Back to the system's fonts only.
+void ClearFontFolders();
 // Closes every opened font.
 void Shutdown();
 

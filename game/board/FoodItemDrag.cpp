@@ -235,18 +235,26 @@ void FoodItemDrag::HideMergeHints() {
         if (hint) hint->SetActive(false);
 }
 
-bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
-    if (!foodItemSystem || !foodMergeSystem || !targetDrag) return false;
+int FoodItemDrag::MergeData(FoodItemDrag* targetDrag) {
+    if (!foodItemSystem || !foodMergeSystem || !targetDrag) return -1;
     int targetIndex = targetDrag->currentGridIndex;
     int sourceIndex = currentGridIndex;
     int newId = foodMergeSystem->ExecuteMerge(this, targetDrag);
-    if (newId <= 0) return false;
-    if (!foodItemSystem->GetFoodInstance(newId)) return false;
+    if (newId <= 0) return -1;
+    if (!foodItemSystem->GetFoodInstance(newId)) return -1;
 
     foodItemSystem->CurrentRoundFood.erase(sourceIndex);
     foodItemSystem->CurrentRoundFood[targetIndex] = newId;
     foodItemSystem->FoodItemDrags.erase(sourceIndex);
     foodItemSystem->RecycleRewardGold(sourceIndex);
+    return newId;
+}
+
+bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
+    if (!targetDrag) return false;
+    int targetIndex = targetDrag->currentGridIndex;
+    int newId = MergeData(targetDrag);
+    if (newId <= 0) return false;
 
     constexpr float duration = 0.3f;
     CanvasGroup* sourceGroup = gameObject()->GetOrAddComponent<CanvasGroup>();

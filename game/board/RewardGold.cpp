@@ -21,6 +21,7 @@
 
 void RewardGold::BindFields(FieldBinder& b) {
     b.Field("rewardText", rewardText);
+    b.Field("boostMark", boostMark);
 }
 
 void RewardGold::OnCreate() {
@@ -150,4 +151,8 @@ void RewardGold::OnMoveComplete() {
     } catch (const std::exception& e) {
         Log::Warning(std::string("回收金币对象失败：") + e.what());
     }
+}
+
+void RewardGold::SetBoosted(bool boosted) {
+    if (Text* mark = boostMark.get()) mark->gameObject()->SetActive(boosted);
 }
