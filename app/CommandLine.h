@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     bool autoplay = false;
     std::string player = "greedy";  // with --autoplay: greedy | casual | planner
+    bool fastSettlement = false;    // with --autoplay: switch the fast settlement on
     int days = -1;
     bool summary = false;
 };

@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
             std::unique_ptr<AutoPlayer> player;
             if (cl.autoplay)
                 player = std::make_unique<AutoPlayer>(engine, cl.days, stdout, cl.player, cl.seed.value_or(0));
+            if (player && cl.fastSettlement) player->UseFastSettlement();
             status = display.Run(engine);
         } else {
             Log::Error("The scene {0} cannot be loaded", firstScene);
