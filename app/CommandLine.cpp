@@ -29,6 +29,7 @@ std::string UsageText() {
            "  --accept-updates        with --headless: take a content update without asking\n"
            "  --player NAME           with --autoplay: greedy (default), casual or planner\n"
            "  --days N                with --autoplay: stop after N days\n"
+           "  --fast-settlement       with --autoplay: switch the fast settlement on first\n"
            "  --summary               print the tables and the saved progress, then exit\n"
            "  --version               print the version and exit\n"
            "  --help                  print this text and exit\n"
@@ -80,6 +81,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.autoplay = true;
         } else if (a == "--accept-updates") {
             o.acceptUpdates = true;
+        } else if (a == "--fast-settlement") {
+            o.fastSettlement = true;
         } else if (a == "--data-dir") {
             if (!needValue("a directory")) return r;
             if (value.empty()) {

@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
                 player = std::make_unique<AutoPlayer>(engine, cl.days, stdout, cl.player, cl.seed.value_or(0));
             else if (cl.headless)
                 answerer = std::make_unique<UpdateAnswerer>(engine, cl.acceptUpdates);
+            if (player && cl.fastSettlement) player->UseFastSettlement();
             status = display.Run(engine);
         } else {
             Log::Error("The scene {0} cannot be loaded", firstScene);
