@@ -149,6 +149,18 @@ void CSVDataManager::LoadCSVFile(const std::string& tableName) {
     }
 }
 
+std::vector<std::string> CSVDataManager::CheckTables() {
+    std::vector<std::string> faults;
+    for (auto& name : kTableNames) {
+        std::optional<std::string> text = Assets::LoadText(name);
+        if (!text)
+            faults.push_back("table " + name + " is missing");
+        else if (ReadCSV(*text, name).empty())
+            faults.push_back("table " + name + " has no rows");
+    }
+    return faults;
+}
+
 CSVTable CSVDataManager::ReadCSV(std::string_view text, std::string_view tableName) {
     // Text that is not UTF-8 would fail every later save of a record holding it: each bad
     // sequence is replaced at once and reported with its table, line and column.
