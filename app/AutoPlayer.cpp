@@ -116,6 +116,13 @@ void AutoPlayer::Tick() {
         }
         return;
     }
+    if (useFastSettlement_) {
+        if (PlayerModel* player = GameArch()->GetModel<PlayerModel>()) {
+            player->fastSettlement = true;
+            player->SavePlayerData();
+        }
+        useFastSettlement_ = false;
+    }
     WatchDays();
     if (finished_) return;
     if (EventSystem::Current().hasQueuedInput()) return;

@@ -30,6 +30,8 @@ class AutoPlayer {
     AutoPlayer(const AutoPlayer&) = delete;
     AutoPlayer& operator=(const AutoPlayer&) = delete;
 
+    // Switches the fast settlement on, as the player would in the settings, once the game is up.
+    void UseFastSettlement() { useFastSettlement_ = true; }
     int daysPlayed() const { return daysPlayed_; }
     bool finished() const { return finished_; }
 
@@ -62,4 +64,5 @@ class AutoPlayer {
     int pickedSlot_ = -1;  // the offer marked, waiting for its confirm
     bool menuSeen_ = false;
     bool finished_ = false;
+    bool useFastSettlement_ = false;
 };

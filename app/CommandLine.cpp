@@ -26,8 +26,10 @@ std::string UsageText() {
            "  --screenshot FILE       save the last frame as a PNG (with --frames)\n"
            "  --seed N                seed the random source (repeatable runs)\n"
            "  --autoplay              let the built-in player play (with --headless)\n"
+           "  --accept-updates        with --headless: take a content update without asking\n"
            "  --player NAME           with --autoplay: greedy (default), casual or planner\n"
            "  --days N                with --autoplay: stop after N days\n"
+           "  --fast-settlement       with --autoplay: switch the fast settlement on first\n"
            "  --summary               print the tables and the saved progress, then exit\n"
            "  --version               print the version and exit\n"
            "  --help                  print this text and exit\n"
@@ -77,6 +79,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.summary = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--accept-updates") {
+            o.acceptUpdates = true;
+        } else if (a == "--fast-settlement") {
+            o.fastSettlement = true;
         } else if (a == "--data-dir") {
             if (!needValue("a directory")) return r;
             if (value.empty()) {

@@ -420,15 +420,15 @@ bool WriteCharts(const std::map<std::string, Figures>& all, const Options& o) {
              "set title 'Survival by level: runs that paid the rent of each level (%)'\n"
              "set xlabel 'level'\nset ylabel 'runs still playing (%)'\nset yrange [0:105]\n"
              "plot ";
+        const char* colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd"};
         for (size_t i = 0; i < o.players.size(); ++i)
-            g << (i ? ", " : "") << "'survival.dat' using 1:" << i + 2 << " with linespoints lw 2 title '"
-              << o.players[i] << "'";
+            g << (i ? ", " : "") << "'survival.dat' using 1:" << i + 2 << " with linespoints lw 2 pt 7 lc rgb '"
+              << colours[i % 4] << "' title '" << o.players[i] << "'";
         g << "\nset output 'gold_rent.png'\n"
              "set title \"Gold / rent at each level's end (median, 10th to 90th percentile)\"\n"
              "set xlabel 'level'\nset ylabel 'gold / rent'\nset xrange [0.5:17.5]\nset yrange [0:*]\n"
              "set arrow from 0.5,1 to 17.5,1 nohead dt 2 lc rgb 'black'\n"
              "plot ";
-        const char* colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd"};
         for (size_t i = 0; i < o.players.size(); ++i) {
             double shift = (static_cast<double>(i) - (o.players.size() - 1) / 2.0) * 0.18;
             std::string file = "'ratio_" + o.players[i] + ".dat'";

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/package/PackageOperation.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/EventSystem.h"
@@ -301,6 +302,9 @@ bool Display::Frame(Engine& engine) {
         lastCounter_ = now;
         dt = std::clamp(dt, 0.0f, 0.1f);  // a stall (dragging the window) is not a leap in game time
     }
+    // Headless frames run on a virtual clock: the network's answers must not depend on how many
+    // of them fit into its real time.
+    if (options_.headless) OperationRunner::WaitForNetwork();
     engine.Step(dt);
     ++framesRun_;
 

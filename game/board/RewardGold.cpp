@@ -9,6 +9,7 @@
 #include "engine/core/FieldBinder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
@@ -155,4 +156,6 @@ void RewardGold::OnMoveComplete() {
 
 void RewardGold::SetBoosted(bool boosted) {
     if (Text* mark = boostMark.get()) mark->gameObject()->SetActive(boosted);
+    // The label's plate turns green as well, which shows at a glance across the board.
+    if (Image* plate = GetComponent<Image>()) plate->SetColor(boosted ? Color{0.62f, 1.0f, 0.55f, 1} : Color{1, 1, 1, 1});
 }

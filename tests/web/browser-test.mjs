@@ -103,6 +103,7 @@ class Game {
       if (this.log.length > 400) this.log.shift();
     });
     page.on('pageerror', (e) => this.errors.push(e.message));
+    page.on('response', (r) => { if (r.status() >= 400) this.log.push(`http ${r.status()}: ${r.url()}`); });
     page.on('crash', () => this.errors.push('the page crashed'));
   }
 
