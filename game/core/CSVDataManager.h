@@ -32,7 +32,8 @@ class CSVDataManager : public Component {
     static const std::map<std::string, CSVTable>& CsvData() { return csvData; }
 
     // Reading text.
-    static CSVTable ReadCSV(std::string_view text);
+    // tableName names the table in the warnings.
+    static CSVTable ReadCSV(std::string_view text, std::string_view tableName = {});
     static std::vector<std::string> ParseCSVLine(std::string_view line);
 
     // Lookups.
