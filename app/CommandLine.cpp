@@ -26,7 +26,10 @@ std::string UsageText() {
            "  --screenshot FILE       save the last frame as a PNG (with --frames)\n"
            "  --seed N                seed the random source (repeatable runs)\n"
            "  --autoplay              let the built-in player play (with --headless)\n"
+           "  --accept-updates        with --headless: take a content update without asking\n"
+           "  --player NAME           with --autoplay: greedy (default), casual or planner\n"
            "  --days N                with --autoplay: stop after N days\n"
+           "  --fast-settlement       with --autoplay: switch the fast settlement on first\n"
            "  --summary               print the tables and the saved progress, then exit\n"
            "  --frame-times FILE      write each frame's engine time (ms) to FILE at the end\n"
            "  --version               print the version and exit\n"
@@ -77,6 +80,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.summary = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--accept-updates") {
+            o.acceptUpdates = true;
+        } else if (a == "--fast-settlement") {
+            o.fastSettlement = true;
         } else if (a == "--data-dir") {
             if (!needValue("a directory")) return r;
             if (value.empty()) {
@@ -107,6 +114,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--days") {
             if (!needNumber(1, n)) return r;
             o.days = static_cast<int>(std::min<long long>(n, 1 << 30));
+        } else if (a == "--player") {
+            if (!needValue("a name")) return r;
+            if (value != "greedy" && value != "casual" && value != "planner") {
+                r.error = "option --player must be greedy, casual or planner, not '" + value + "'";
+                return r;
+            }
+            o.player = value;
         } else if (a == "--seed") {
             if (!needNumber(0, n)) return r;
             o.seed = static_cast<uint64_t>(n);

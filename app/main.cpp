@@ -10,6 +10,7 @@
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/Summary.h"
+#include "app/UpdateAnswerer.h"
 #include "boot/BootComponents.h"
 #include "boot/BootSettings.h"
 #include "boot/ImGuiLayer.h"
@@ -26,6 +27,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/runtime/Display.h"
 #include "framework/BindableProperty.h"
+#include "game/core/CSVDataManager.h"
 #include "game/core/GameComponents.h"
 #include "game/core/JsonSaveManager.h"
 
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
     ComparerAutoRegister::AutoRegister();
     RegisterGameComponents();
     RegisterBootComponents();
+    // A new content version is taken only when the game can read its tables.
+    Packages::AddContentCheck([] { return CSVDataManager::CheckTables(); });
     int status = 1;
     {
         Engine engine;
@@ -118,7 +122,12 @@ int main(int argc, char** argv) {
         const char* firstScene = packaged ? "Boot" : "StartUp";
         if (Scenes::Load(firstScene)) {
             std::unique_ptr<AutoPlayer> player;
-            if (cl.autoplay) player = std::make_unique<AutoPlayer>(engine, cl.days);
+            std::unique_ptr<UpdateAnswerer> answerer;
+            if (cl.autoplay)
+                player = std::make_unique<AutoPlayer>(engine, cl.days, stdout, cl.player, cl.seed.value_or(0));
+            else if (cl.headless)
+                answerer = std::make_unique<UpdateAnswerer>(engine, cl.acceptUpdates);
+            if (player && cl.fastSettlement) player->UseFastSettlement();
             status = display.Run(engine);
         } else {
             Log::Error("The scene {0} cannot be loaded", firstScene);

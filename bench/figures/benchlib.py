@@ -9,11 +9,11 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.environ.get("BENCH_BUILD", os.path.join(ROOT, "build", "bench"))
+BUILD = os.environ.get("FOODSTALL_BENCH_BUILD", os.path.join(ROOT, "build", "bench"))
 BENCH = os.path.join(BUILD, "bench")
 GAME = os.path.join(BUILD, "foodstall")
 # Paired rounds: the two sides of a ratio run in turn, and the median ratio is shown.
-ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
+ROUNDS = int(os.environ.get("FOODSTALL_BENCH_ROUNDS", "5"))
 HEADLESS = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
 
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -166,6 +167,8 @@ struct Decoder {
 
 struct Cache {
     std::map<std::string, std::unique_ptr<Sprite>> sprites;
+    // The picture and slicing bytes each loaded sprite was read from.
+    std::map<std::string, std::pair<uint64_t, uint64_t>> sources;
     Decoder decoder;
     ~Cache() {
         decoder.Stop();
@@ -174,6 +177,7 @@ struct Cache {
     void Clear() {
         for (auto& [n, s] : sprites) decoder.Forget(*s->state);
         sprites.clear();
+        sources.clear();
     }
 };
 
@@ -182,9 +186,16 @@ Cache& cache() {
     return c;
 }
 
+std::pair<uint64_t, uint64_t> SourceOf(const std::optional<std::vector<uint8_t>>& picture,
+                                       const std::optional<std::vector<uint8_t>>& meta) {
+    return {Assets::Fingerprint(picture), Assets::Fingerprint(meta)};
+}
+
 std::unique_ptr<Sprite> Read(const std::string& name, std::string& error) {
     IAssetProvider& assets = Assets::Provider();
     auto bytes = assets.Read(AssetKind::Sprite, name);
+    auto metaBytes = assets.Read(AssetKind::SpriteMeta, name);
+    cache().sources[name] = SourceOf(bytes, metaBytes);
     if (!bytes) {
         error = "no such sprite";
         return nullptr;
@@ -203,7 +214,7 @@ std::unique_ptr<Sprite> Read(const std::string& name, std::string& error) {
         cache().decoder.Finish(*s->state, pixels, {});
     }
     // Optional slicing data lives in "<name>.meta" beside the picture.
-    if (auto metaBytes = assets.Read(AssetKind::SpriteMeta, name)) {
+    if (metaBytes) {
         auto meta = nlohmann::json::parse(metaBytes->begin(), metaBytes->end(), nullptr, false);
         if (meta.is_discarded()) {
             Log::Warning("Sprite {0}: unreadable .meta file, ignored", name);
@@ -280,6 +291,41 @@ void DecodeAhead(bool on) {
 }
 
 void ClearCache() { cache().Clear(); }
+
+int RefreshChanged() {
+    Cache& c = cache();
+    IAssetProvider& assets = Assets::Provider();
+    int changed = 0;
+    for (auto& [name, sprite] : c.sprites) {
+        auto source = c.sources.find(name);
+        if (!sprite || source == c.sources.end()) continue;  // made in memory
+        auto picture = assets.Read(AssetKind::Sprite, name);
+        // Gone from the source: the picture stays as it is (nothing new to show).
+        if (!picture || SourceOf(picture, assets.Read(AssetKind::SpriteMeta, name)) == source->second) continue;
+        std::string error;
+        std::unique_ptr<Sprite> fresh = Read(name, error);
+        // Decoded now: a broken new picture leaves the old one in place.
+        if (fresh) c.decoder.Need(*fresh->state);
+        if (!fresh || !fresh->state->surface) {
+            Log::Error("Sprite {0} cannot be loaded: {1}; the old picture stays", name,
+                       fresh ? fresh->state->error : error);
+            continue;
+        }
+        // The same object shows the new picture: images keep pointing at it. A new texture id
+        // makes renderers upload it again.
+        c.decoder.Forget(*sprite->state);
+        sprite->width = fresh->width;
+        sprite->height = fresh->height;
+        sprite->border = fresh->border;
+        sprite->pixelsPerUnit = fresh->pixelsPerUnit;
+        sprite->textureId = fresh->textureId;
+        std::swap(sprite->state, fresh->state);  // the old pixels go with `fresh`
+        std::lock_guard lock(c.decoder.m);
+        if (c.decoder.ahead) c.decoder.Queue(*sprite->state);
+        ++changed;
+    }
+    return changed;
+}
 
 }  // namespace Sprites
 

@@ -72,7 +72,8 @@ class FoodItemDrag : public Component,
 
     // Drag and drop: while dragging, the plates whose food this one merges with light up; the
     // release merges with or swaps with the food under the pointer, moves to the empty plate
-    // under it, or glides home.
+    // under it, or glides home. One food moves at a time: while one is held, other pointers
+    // (a second finger) drag nothing.
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
@@ -81,6 +82,13 @@ class FoodItemDrag : public Component,
 
     // Whether the piece receives pointer input (its canvas group blocks rays).
     void SetRaycastEnabled(bool enabled);
+
+    // What a drop changes in the data, without the show (a headless game plays with these).
+    // Merges this food into the target and updates the day's maps (this plate's label goes);
+    // the new instance id, or -1 when the merge system refused (nothing changed).
+    int MergeData(FoodItemDrag* targetDrag);
+    void SyncSwapData(int sourceIndex, int targetIndex, FoodItemDrag* targetDrag);
+    void SyncMoveData(int sourceIndex, int targetIndex);
 
   protected:
     void OnCreate() override;
@@ -93,8 +101,8 @@ class FoodItemDrag : public Component,
     bool ExecuteMerge(FoodItemDrag* targetDrag);
     void SwapFoodItems(FoodItemDrag* targetDrag);
     void MoveToEmptySlot(SlotItem* targetSlot);
-    void SyncSwapData(int sourceIndex, int targetIndex, FoodItemDrag* targetDrag);
-    void SyncMoveData(int sourceIndex, int targetIndex);
+    // Whether this piece is the one held, by that event's pointer.
+    bool Holds(const PointerEventData& e) const;
     // The pointer in the canvas rectangle's space.
     bool PointerToCanvas(Vector2 screen, Vector2& p) const;
     Routine Move(Vector2 position);

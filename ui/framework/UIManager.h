@@ -106,6 +106,9 @@ class UIManager : public MySingleToBase<UIManager> {
     // a way back (the menu's quit, the top bar's return) take it.
     void HandleBackKey();
 
+    // The object that holds the panels of a layer (a line shown above every panel goes there).
+    GameObject* LayerContainer(UILayer::Layer layer) const;
+
   protected:
     void OnStart() override;
     void OnDestroy() override;
@@ -116,7 +119,6 @@ class UIManager : public MySingleToBase<UIManager> {
     void Remove(const std::string& key);
     UIBase* Find(const std::string& key) const;
     void Erase(const std::string& key);
-    GameObject* LayerContainer(UILayer::Layer layer) const;
 
     std::set<std::string> reportedMissing_;  // names already reported as not implemented
 

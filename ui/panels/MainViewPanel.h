@@ -30,6 +30,7 @@ class MainViewPanel : public UIBase {
     FoodItemSystem* foodItemSystem = nullptr;
     PlayerModel* playerModel = nullptr;
     Ref<Text> luckStarCntText;
+    Ref<Text> dayResultText;  // the line that tells the day's result after its settlement
     Ref<GameObject> ItemContent;
     std::vector<Ref<GameObject>> MergeHitBg;  // one per plate, plate order
     std::vector<Ref<GameObject>> LockHitBg;   // one per plate, plate order
@@ -45,6 +46,9 @@ class MainViewPanel : public UIBase {
     void SetCanOperate(bool value);
     bool CanOperate() const { return canOperate; }
     void RefreshLockDisplay();
+    // "今日收入 N 金币，距房租还差 M" over the board and the panels above it for two seconds; it
+    // takes no input.
+    void ShowDayResult(int earned, int missing);
     // Unlocks the plate in the model and animates it; onComplete runs exactly once.
     void UnlockGridWithAnimation(int gridIndex, std::function<void()> onComplete);
     void PlayUnlockGridAnimation(int gridIndex, std::function<void()> onComplete);
@@ -69,4 +73,5 @@ class MainViewPanel : public UIBase {
 
     bool canOperate = false;
     CustomUnRegister luckStarHandle;
+    int dayResultShown_ = 0;  // a newer line is not hidden by the timer of an older one
 };
