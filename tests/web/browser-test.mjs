@@ -260,8 +260,19 @@ async function run() {
       fail(`the canvas is ${canvas.width}x${canvas.height} pixels, not the screen's ${phone.width * phone.scale}x${phone.height * phone.scale}`);
     ok(`the page started; the canvas fills the phone's screen at ${canvas.width}x${canvas.height} pixels`);
 
+    // Sound starts with the first touch. Headless Chromium lets any page play, so the sound is
+    // held as a phone's browser holds it before the player's first gesture.
+    const sound = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+    await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext, null, { timeout: 30_000 })
+      .catch(() => fail('the game opened no sound output'));
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
+    const soundBefore = await sound();
+
     // The first-time story, then the menu.
     const menu = await closeIntroductions(g, (p) => button(p, 'GameSelectPanel', 'startBtn'), 'the menu');
+    const soundAfter = await sound();
+    if (soundAfter !== 'running') fail(`sound is "${soundAfter}" after the first touch, not running`);
+    ok(`sound was "${soundBefore}" before the first touch and runs after it`);
     if (menu.screen.width !== canvas.width) fail(`the game draws ${menu.screen.width} pixels wide into a ${canvas.width} pixel canvas`);
     await g.screenshot('menu.png');
     await g.tap('the menu\'s start button', menu.screen, button(menu, 'GameSelectPanel', 'startBtn'));
