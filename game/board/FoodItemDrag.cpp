@@ -165,6 +165,29 @@ GameObject* DropTarget(GameObject* hit) {
 
 }  // namespace
 
+namespace {
+
+// The one piece being dragged, and by which pointer (finger or mouse button): the board moves one
+// food at a time, so a second finger on it while a food is held drags nothing.
+Ref<FoodItemDrag> heldPiece;
+int heldPointer = 0;
+
+// The held piece, unless it has gone or been put away (pooled) since it was taken.
+FoodItemDrag* HeldPiece() {
+    FoodItemDrag* h = heldPiece.get();
+    if (h && !h->isActiveAndEnabled()) {
+        heldPiece = nullptr;
+        h = nullptr;
+    }
+    return h;
+}
+
+}  // namespace
+
+bool FoodItemDrag::Holds(const PointerEventData& e) const {
+    return HeldPiece() == this && heldPointer == e.pointerId;
+}
+
 bool FoodItemDrag::PointerToCanvas(Vector2 screen, Vector2& p) const {
     Canvas* canvas = parentCanvas.get();
     if (!canvas) return false;
@@ -172,7 +195,9 @@ bool FoodItemDrag::PointerToCanvas(Vector2 screen, Vector2& p) const {
 }
 
 void FoodItemDrag::OnBeginDrag(PointerEventData& e) {
-    if (!CanDrag) return;
+    if (!CanDrag || HeldPiece()) return;
+    heldPiece = this;
+    heldPointer = e.pointerId;
     gameObject()->SetAsLastSibling();
     if (!parentCanvas) parentCanvas = RectConversions::CanvasOf(transform());
     // The press position, not the position the drag was recognised at, so the food stays under
@@ -185,7 +210,7 @@ void FoodItemDrag::OnBeginDrag(PointerEventData& e) {
 }
 
 void FoodItemDrag::OnDrag(PointerEventData& e) {
-    if (!CanDrag) return;
+    if (!CanDrag || !Holds(e)) return;
     Vector2 p;
     if (!PointerToCanvas(e.position, p)) return;
     Vector2 at = p + offsetPostion;
@@ -193,6 +218,8 @@ void FoodItemDrag::OnDrag(PointerEventData& e) {
 }
 
 void FoodItemDrag::OnEndDrag(PointerEventData& e) {
+    if (!Holds(e)) return;
+    heldPiece = nullptr;
     HideMergeHints();
     if (!CanDrag) {
         if (glide) StopRoutine(glide);
@@ -256,7 +283,7 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
     int newId = MergeData(targetDrag);
     if (newId <= 0) return false;
 
-    constexpr float duration = 0.3f;
+    static constexpr float duration = 0.3f;
     CanvasGroup* sourceGroup = gameObject()->GetOrAddComponent<CanvasGroup>();
     CanvasGroup* targetGroup = targetDrag->gameObject()->GetOrAddComponent<CanvasGroup>();
     Vector3 a = transform().localPosition(), b = targetDrag->transform().localPosition();
@@ -272,7 +299,7 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
     Ref<FoodItemDrag> source = this, target = targetDrag;
     FoodItemSystem* items = foodItemSystem;
     Fade(targetGroup, 0, duration)
-        .OnComplete([source, target, items, newId, targetIndex, middle, sourceScale, targetScale, duration] {
+        .OnComplete([source, target, items, newId, targetIndex, middle, sourceScale, targetScale] {
             if (FoodItemDrag* s = source.get()) {
                 Tweens::Kill(s->gameObject());
                 if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) Tweens::Kill(g);

@@ -72,7 +72,8 @@ class FoodItemDrag : public Component,
 
     // Drag and drop: while dragging, the plates whose food this one merges with light up; the
     // release merges with or swaps with the food under the pointer, moves to the empty plate
-    // under it, or glides home.
+    // under it, or glides home. One food moves at a time: while one is held, other pointers
+    // (a second finger) drag nothing.
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
@@ -100,6 +101,8 @@ class FoodItemDrag : public Component,
     bool ExecuteMerge(FoodItemDrag* targetDrag);
     void SwapFoodItems(FoodItemDrag* targetDrag);
     void MoveToEmptySlot(SlotItem* targetSlot);
+    // Whether this piece is the one held, by that event's pointer.
+    bool Holds(const PointerEventData& e) const;
     // The pointer in the canvas rectangle's space.
     bool PointerToCanvas(Vector2 screen, Vector2& p) const;
     Routine Move(Vector2 position);

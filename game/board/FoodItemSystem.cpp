@@ -256,7 +256,7 @@ std::map<int, std::vector<FoodItemSystem::BagFoodData>> FoodItemSystem::GetBagFo
     std::vector<std::pair<int, int>> counts;  // (templateId, count) in order of first appearance
     for (auto& [id, inst] : InstanceDic.InstanceDict) {
         auto it =
-            std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == inst.templateId; });
+            std::find_if(counts.begin(), counts.end(), [&inst = inst](auto& c) { return c.first == inst.templateId; });
         if (it == counts.end())
             counts.emplace_back(inst.templateId, 1);
         else
