@@ -82,14 +82,23 @@ void MainViewPanel::DoClose() {
 
 void MainViewPanel::SetCanOperate(bool value) {
     canOperate = value;
-    for (Button* b : {startBtn.get(), bagBtn.get(), shopBtn.get(), luckStarBtn.get()})
-        if (b) b->SetInteractable(value);
     FoodItemDrag::CanDrag = value;
     if (foodItemSystem) foodItemSystem->SetAllFoodRaycastEnabled(value);
+    RefreshControls();
+}
+
+bool MainViewPanel::CanOperate() const {
+    return canOperate && !(foodItemSystem && foodItemSystem->IsBoardAnimating());
+}
+
+void MainViewPanel::RefreshControls() {
+    bool on = CanOperate();
+    for (Button* b : {startBtn.get(), bagBtn.get(), shopBtn.get(), luckStarBtn.get()})
+        if (b) b->SetInteractable(on);
 }
 
 void MainViewPanel::OnStartBtn() {
-    if (!canOperate) {
+    if (!CanOperate()) {
         Log::Info("[MainViewPanel] 当前不可操作，请等待准备完成");
         return;
     }

@@ -43,7 +43,10 @@ class MainViewPanel : public UIBase {
     std::vector<Ref<SlotItem>> slots;
 
     void SetCanOperate(bool value);
-    bool CanOperate() const { return canOperate; }
+    // The switch, and no merge animating on the board.
+    bool CanOperate() const;
+    // The buttons follow CanOperate().
+    void RefreshControls();
     void RefreshLockDisplay();
     // Unlocks the plate in the model and animates it; onComplete runs exactly once.
     void UnlockGridWithAnimation(int gridIndex, std::function<void()> onComplete);
