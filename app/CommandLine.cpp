@@ -23,7 +23,8 @@ std::string UsageText() {
            "  --screenshot FILE       save the last frame as a PNG (with --frames)\n"
            "  --seed N                seed the random source (repeatable runs)\n"
            "  --autoplay              let the built-in player play (with --headless)\n"
-           "  --days N                with --autoplay: stop after N days\n"
+           "  --monkey                let a careless random player play and check the board (with --headless)\n"
+           "  --days N                with --autoplay or --monkey: stop after N days (--monkey: 30)\n"
            "  --summary               print the tables and the saved progress, then exit\n"
            "  --version               print the version and exit\n"
            "  --help                  print this text and exit\n";
@@ -70,6 +71,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.summary = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--monkey") {
+            o.monkey = true;
         } else if (a == "--data-dir") {
             if (!needValue("a directory")) return r;
             if (value.empty()) {
@@ -107,6 +110,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             r.error = "unknown option '" + args[i] + "'";
             return r;
         }
+    }
+    if (o.autoplay && o.monkey) {
+        r.error = "--autoplay and --monkey cannot play at once";
+        return r;
     }
     if (o.playMode == "host" && o.server.empty()) {
         r.error = "--play-mode host needs --server URL";

@@ -16,6 +16,7 @@ struct CommandLine {
     std::string screenshot;
     std::optional<uint64_t> seed;
     bool autoplay = false;
+    bool monkey = false;
     int days = -1;
     bool summary = false;
 };

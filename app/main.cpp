@@ -7,6 +7,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
+#include "app/MonkeyPlayer.h"
 #include "app/Summary.h"
 #include "boot/BootComponents.h"
 #include "boot/BootSettings.h"
@@ -39,6 +40,21 @@ int main(int argc, char** argv) {
         std::printf("foodstall %s\n", FOODSTALL_VERSION);
         return 0;
     }
+    // The random player never touches real saves: without --data-dir it plays in a fresh folder,
+    // kept only when it finds a breach.
+    std::filesystem::path monkeyDir;
+    if (cl.monkey && cl.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / "foodstall-monkey-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "foodstall: cannot make a folder for the random player's saves in %s\n",
+                         pattern.c_str());
+            return 1;
+        }
+        monkeyDir = pattern;
+        Platform::SetDataDirectory(monkeyDir);
+    }
     if (!cl.dataDir.empty()) Platform::SetDataDirectory(cl.dataDir);
     if (cl.seed) Platform::SeedRandom(*cl.seed);
     if (cl.summary) return PrintSummary();
@@ -62,6 +78,8 @@ int main(int argc, char** argv) {
         Log::Warning("No built-in content packages in {0}; the assets are read from {1}",
                      Packages::BuiltinRoot().string(), Assets::DefaultRoot().string());
     int status = 1;
+    bool breached = false;
+    if (cl.monkey) Log::SetConsoleOutput(false);
     {
         Engine engine;
         // Headless runs keep sound on the game's own clock and never touch a device.
@@ -78,8 +96,17 @@ int main(int argc, char** argv) {
         const char* firstScene = packaged ? "Boot" : "StartUp";
         if (Scenes::Load(firstScene)) {
             std::unique_ptr<AutoPlayer> player;
+            std::unique_ptr<MonkeyPlayer> monkey;
             if (cl.autoplay) player = std::make_unique<AutoPlayer>(engine, cl.days);
+            if (cl.monkey)
+                monkey = std::make_unique<MonkeyPlayer>(engine, cl.seed.value_or(0), cl.days > 0 ? cl.days : 30);
             status = display.Run(engine);
+            if (monkey && !monkey->finished()) {
+                std::printf("monkey: seed %llu: the game ended after %d days, before the run was done\n",
+                            static_cast<unsigned long long>(cl.seed.value_or(0)), monkey->daysPlayed());
+                status = 1;
+            }
+            breached = monkey && monkey->breached();
         } else {
             Log::Error("The scene {0} cannot be loaded", firstScene);
         }
@@ -87,5 +114,13 @@ int main(int argc, char** argv) {
     // After the engine: its audio players stop on the way out.
     AudioOutput::Set(nullptr);
     Packages::Destroy();
-    return status;
+    if (!monkeyDir.empty()) {
+        if (breached) {
+            std::printf("  the saves of the run are kept in %s\n", monkeyDir.c_str());
+        } else {
+            std::error_code ec;
+            std::filesystem::remove_all(monkeyDir, ec);
+        }
+    }
+    return breached ? 1 : status;
 }

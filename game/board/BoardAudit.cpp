@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -48,6 +52,34 @@ std::string Describe(const FoodItemDrag& p) {
 
 bool Near(Vector2 a, Vector2 b) {
     return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f;
+}
+
+// The owned foods as saved, read quietly (the save manager logs every read) and again only when
+// the file has changed.
+std::optional<FoodInstanceDic> SavedFoods() {
+    static std::filesystem::path cachedPath;
+    static std::filesystem::file_time_type cachedTime;
+    static std::uintmax_t cachedSize = 0;
+    static std::optional<FoodInstanceDic> cached;
+    std::filesystem::path path = JsonSaveManager::PathOf(FileName::FoodInstanceData);
+    std::error_code ec;
+    auto time = std::filesystem::last_write_time(path, ec);
+    auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    if (path == cachedPath && time == cachedTime && size == cachedSize && cached) return cached;
+    cached.reset();
+    try {
+        std::ifstream in(path);
+        FoodInstanceDic dic;
+        nlohmann::ordered_json::parse(in).get_to(dic);
+        cached = std::move(dic);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    cachedPath = path;
+    cachedTime = time;
+    cachedSize = size;
+    return cached;
 }
 
 bool InSettlement(FoodItemSystem& items) {
@@ -118,7 +150,8 @@ std::vector<std::string> CheckBoard(FoodItemSystem& items) {
         }
         if (label->gridIndex != plate)
             breach(fmt::format("plate {0}: its gold label says plate {1}", plate, label->gridIndex));
-        if (!items.CurrentRoundFood.count(plate))
+        // A food that breaks down in the settlement leaves its label to be collected.
+        if (!items.CurrentRoundFood.count(plate) && !settling)
             breach(fmt::format("plate {0}: a gold label ({1}) without a food", plate, label->currentGold));
     }
     return breaches;
@@ -127,7 +160,7 @@ std::vector<std::string> CheckBoard(FoodItemSystem& items) {
 std::vector<std::string> CheckOwnedFoods(FoodItemSystem& items) {
     std::vector<std::string> breaches;
     auto breach = [&](std::string line) { breaches.push_back(std::move(line)); };
-    std::optional<FoodInstanceDic> saved = JsonSaveManager::LoadData<FoodInstanceDic>(FileName::FoodInstanceData);
+    std::optional<FoodInstanceDic> saved = SavedFoods();
     const auto& owned = items.InstanceDic.InstanceDict;
     if (!saved) {
         breach(std::string("the owned foods' save file cannot be read: ") + FileName::FoodInstanceData);

@@ -838,6 +838,8 @@ void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId
                     FoodInstance* inst = GetFoodInstance(instanceId);
                     if (t && inst && drag) {
                         EvolveFoodInstance(*inst, *t);
+                        // Saved at once: a stop before the settlement's next save would lose it.
+                        SaveInstanceDic();
                         if (auto* sprite = drag->GetComponent<FoodItemSprite>()) sprite->SetSprite(id - 1);
                         drag->InitFromInstance(drag->originalPosition, inst, gridIndex);
                     }

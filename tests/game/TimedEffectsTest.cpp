@@ -93,6 +93,20 @@ TEST_F(TimedEffectsTest, SelfDestructionPaysItsGoldAndRemovesOrEvolvesTheFood) {
     EXPECT_EQ(SettleDay({{7, egg}}), 6);
 }
 
+// A stop right after the evolution must not lose it: the save holds it from the same frame on.
+TEST_F(TimedEffectsTest, AnEvolvedFoodIsSavedAsItEvolves) {
+    ScopedRecordingRandom random;
+    int egg = Items().AddFoodInstance(4);
+    Items().SaveInstanceDic();
+    PlaceInstance(7, egg);
+    Items().InstantiateRewardGold(content);
+    engine.RunFrames(3);
+    Items().StartSettlement();
+    for (int frame = 0; frame < 240 && Food(egg).templateId != 5; ++frame) engine.RunFrames(1);
+    ASSERT_EQ(Food(egg).templateId, 5);
+    EXPECT_EQ(ReadSave("foodInstanceData_v5.json")["InstanceDict"][std::to_string(egg)]["templateId"], 5);
+}
+
 TEST_F(TimedEffectsTest, AFailedRollWaitsAFullPeriod) {
     Platform::SetRandom(std::make_unique<HighRandom>());
     int dice = Items().AddFoodInstance(7);

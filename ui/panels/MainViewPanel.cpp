@@ -48,6 +48,9 @@ void MainViewPanel::OnCreate() {
     if (luckStarBtn) luckStarBtn->onClick.AddListener([this] { OnLuckStarBtn(); });
     if (playerModel)
         luckStarHandle = playerModel->LuckStar.RegisterWithInitValue([this](int n) { OnLuckStarChanged(n); });
+    for (auto& lock : LockHitBg)
+        lockRest.emplace_back(lock ? lock->transform().localPosition() : Vector3{},
+                              lock ? lock->transform().localScale() : Vector3{1, 1, 1});
 }
 
 void MainViewPanel::OnDestroy() {
@@ -141,9 +144,15 @@ void MainViewPanel::RefreshLockDisplay() {
     if (LockHitBg.empty() || !playerModel) return;
     const std::vector<int>& unlocked = playerModel->GetUnlockedGrids();
     for (size_t i = 0; i < LockHitBg.size(); ++i)
-        if (GameObject* lock = LockHitBg[i].get())
-            lock->SetActive(std::find(unlocked.begin(), unlocked.end(), static_cast<int>(i)) ==
-                            unlocked.end());
+        if (GameObject* lock = LockHitBg[i].get()) {
+            bool locked = std::find(unlocked.begin(), unlocked.end(), static_cast<int>(i)) == unlocked.end();
+            if (locked && i < lockRest.size() && !Tweens::IsTweening(lock)) {
+                lock->transform().SetLocalPosition(lockRest[i].first);
+                lock->transform().SetLocalScale(lockRest[i].second);
+                if (CanvasGroup* group = lock->GetComponent<CanvasGroup>()) group->SetAlpha(1);
+            }
+            lock->SetActive(locked);
+        }
     std::string list;
     for (size_t i = 0; i < unlocked.size(); ++i) {
         if (i) list += ',';

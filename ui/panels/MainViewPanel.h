@@ -72,4 +72,7 @@ class MainViewPanel : public UIBase {
 
     bool canOperate = false;
     CustomUnRegister luckStarHandle;
+    // Each lock overlay's resting place and size: an unlock animation cut short (the board left
+    // for the menu stops every tween) must not leave an overlay shaken, shrunk or faded.
+    std::vector<std::pair<Vector3, Vector3>> lockRest;
 };
