@@ -14,8 +14,11 @@ bool ParseInt(const std::string& s, long long& out) {
 
 std::string UsageText() {
     return "Usage: foodstall [options]\n"
+           "A casual merge game at a street-food stall.\n"
            "\n"
            "  --data-dir DIR          where saves are kept (default: $XDG_DATA_HOME/foodstall)\n"
+           "  --content-dir DIR       the built-in content (default: ../share/foodstall beside the\n"
+           "                          executable's folder, or content/ in a build tree)\n"
            "  --play-mode MODE        offline (built-in content, default) or host (update from a server)\n"
            "  --server URL            content server address for host mode\n"
            "  --headless              run without a window, as fast as possible\n"
@@ -27,7 +30,10 @@ std::string UsageText() {
            "  --days N                with --autoplay or --monkey: stop after N days (--monkey: 30)\n"
            "  --summary               print the tables and the saved progress, then exit\n"
            "  --version               print the version and exit\n"
-           "  --help                  print this text and exit\n";
+           "  --help                  print this text and exit\n"
+           "\n"
+           "Environment: FOODSTALL_DATA_DIR and FOODSTALL_CONTENT_DIR stand in for --data-dir and\n"
+           "--content-dir. Without a display, only --headless runs.\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -80,6 +86,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return r;
             }
             o.dataDir = value;
+        } else if (a == "--content-dir") {
+            if (!needValue("a directory")) return r;
+            if (value.empty()) {
+                r.error = "option --content-dir needs a directory";
+                return r;
+            }
+            o.contentDir = value;
         } else if (a == "--play-mode") {
             if (!needValue("offline or host")) return r;
             if (value != "offline" && value != "host") {

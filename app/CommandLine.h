@@ -9,6 +9,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     std::string dataDir;
+    std::string contentDir;  // the built-in content, when it is not where it is looked for
     std::string playMode = "offline";  // offline | host
     std::string server;
     bool headless = false;

@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,13 +18,29 @@
 #include "engine/assets/SceneAsset.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/SilentAudioOutput.h"
+#include "engine/core/ContentDirectory.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FolderLock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/package/Packages.h"
+#include "engine/render/Fonts.h"
 #include "engine/runtime/Display.h"
 #include "framework/BindableProperty.h"
 #include "game/core/GameComponents.h"
+#include "game/core/JsonSaveManager.h"
+
+namespace {
+
+// The game cannot use its data folder: said on the terminal, and in a box when there is a window.
+int RefuseToStart(const CommandLine& cl, const std::string& reason) {
+    std::fprintf(stderr, "foodstall: %s\n", reason.c_str());
+    if (!cl.headless)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "小吃摊", ("无法开始游戏：\n" + reason).c_str(), nullptr);
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -56,8 +74,36 @@ int main(int argc, char** argv) {
         Platform::SetDataDirectory(monkeyDir);
     }
     if (!cl.dataDir.empty()) Platform::SetDataDirectory(cl.dataDir);
+    if (!cl.contentDir.empty()) ContentDirectory::SetOverride(cl.contentDir);
     if (cl.seed) Platform::SeedRandom(*cl.seed);
-    if (cl.summary) return PrintSummary();
+
+    // The game plays from its built-in packages; a folder set in $FOODSTALL_ASSETS is read as it
+    // is, without the update flow.
+    const char* assetsOverride = std::getenv("FOODSTALL_ASSETS");
+    bool packaged = !(assetsOverride && *assetsOverride);
+    if (packaged) {
+        ContentDirectory::Lookup content = ContentDirectory::Find();
+        if (!content.found) {
+            std::fprintf(stderr, "foodstall: %s\n", ContentDirectory::NotFoundMessage(content).c_str());
+            return 1;
+        }
+        Packages::SetBuiltinRoot(*content.found);
+        // Fonts installed with the game are used when the system has none of the family.
+        Fonts::AddFontFolder(*content.found / "fonts");
+        Assets::SetProvider(std::make_unique<PackageAssetProvider>(
+            std::make_unique<FolderAssetProvider>(*content.found / "resources")));
+    } else {
+        Log::Warning("The assets are read from {0}, without the built-in packages",
+                     Assets::DefaultRoot().string());
+    }
+    if (cl.summary) return PrintSummary(packaged);
+
+    // One running game per data folder, and one the saves can be written to, before anything is
+    // loaded from it. The lock is held until the process ends.
+    std::string folderError;
+    if (!DataFolder::CheckWritable(Platform::DataDirectory(), folderError)) return RefuseToStart(cl, folderError);
+    std::unique_ptr<FolderLock> folderLock = FolderLock::Acquire(Platform::DataDirectory(), folderError);
+    if (!folderLock) return RefuseToStart(cl, folderError);
 
     PlayMode playMode = PlayMode::OfflinePlayMode;
     if (BootSettings::ParsePlayMode(cl.playMode, playMode)) BootSettings::playMode = playMode;
@@ -66,17 +112,6 @@ int main(int argc, char** argv) {
     ComparerAutoRegister::AutoRegister();
     RegisterGameComponents();
     RegisterBootComponents();
-    // The game plays from its built-in packages; a folder set in $FOODSTALL_ASSETS (or a build
-    // without packed content) is read as it is, without the update flow.
-    const char* assetsOverride = std::getenv("FOODSTALL_ASSETS");
-    bool packaged = !(assetsOverride && *assetsOverride) &&
-                    std::filesystem::is_directory(Packages::BuiltinRoot() / "packages");
-    if (packaged)
-        Assets::SetProvider(std::make_unique<PackageAssetProvider>(
-            std::make_unique<FolderAssetProvider>(Packages::BuiltinRoot() / "resources")));
-    else
-        Log::Warning("No built-in content packages in {0}; the assets are read from {1}",
-                     Packages::BuiltinRoot().string(), Assets::DefaultRoot().string());
     int status = 1;
     bool breached = false;
     if (cl.monkey) Log::SetConsoleOutput(false);
@@ -91,7 +126,11 @@ int main(int argc, char** argv) {
         options.headless = cl.headless;
         options.frames = cl.frames;
         options.screenshot = cl.screenshot;
-        if (!display.Open(options)) return 1;
+        if (!display.Open(options)) {
+            if (display.noDisplay())
+                std::fputs("foodstall: no display found: run it on a desktop, or use --headless\n", stderr);
+            return 1;
+        }
         ImGuiLayer gui(display);
         const char* firstScene = packaged ? "Boot" : "StartUp";
         if (Scenes::Load(firstScene)) {
@@ -114,6 +153,8 @@ int main(int argc, char** argv) {
     // After the engine: its audio players stop on the way out.
     AudioOutput::Set(nullptr);
     Packages::Destroy();
+    if (!JsonSaveManager::Flush()) Log::Error("Some progress could not be saved before the end");
+    JsonSaveManager::Shutdown();
     if (!monkeyDir.empty()) {
         if (breached) {
             std::printf("  the saves of the run are kept in %s\n", monkeyDir.c_str());

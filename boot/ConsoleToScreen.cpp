@@ -11,10 +11,31 @@
 #include "boot/ImGuiLayer.h"
 #include "engine/core/FieldBinder.h"
 #include "engine/core/Platform.h"
+#include "engine/core/StackTrace.h"
 #include "engine/ui/Input.h"
 
+namespace {
+
+constexpr const char* kCaptions = "Log清除隐藏";
+// Marks a line whose stack trace can be opened, and one that is open.
+constexpr const char* kClosedMark = "[+] ";
+constexpr const char* kOpenMark = "[-] ";
+
+std::string Stamp(const LocalDateTime& t) {
+    return fmt::format("[{:02}:{:02}:{:02}] ", t.hour, t.minute, t.second);
+}
+
+}  // namespace
+
+bool ConsoleToScreen::LogEntry::hasStackTrace() const {
+    return !stackTrace.empty() || (stack && stack->Depth() > 0);
+}
+
+std::string ConsoleToScreen::LogEntry::StackText() const {
+    return !stackTrace.empty() ? stackTrace : stack ? stack->Text() : std::string();
+}
+
 void ConsoleToScreen::BindFields(FieldBinder& b) {
-    b.Field("overlayVisible", overlayVisible);
     b.Field("showConsole", showConsole);
     b.Field("maxLogCount", maxLogCount);
     b.Field("baseFontSize", baseFontSize);
@@ -26,10 +47,17 @@ void ConsoleToScreen::BindFields(FieldBinder& b) {
 }
 
 void ConsoleToScreen::OnEnable() {
-    logListener_ =
-        Log::AddListener([this](LogLevel level, const std::string& text) { HandleLog(text, "", level); });
-    if (ImGuiLayer* layer = ImGuiLayer::Current())
-        panel_ = layer->AddPanel([this](int w, int h) { DrawGui(w, h); });
+    // What was logged before (the run's first lines come before any scene is up).
+    for (const LogRecord& r : Log::History())
+        if (r.serial > lastSerial_) HandleRecord(r);
+    logListener_ = Log::AddRecordListener([this](const LogRecord& r) { HandleRecord(r); });
+    if (ImGuiLayer* layer = ImGuiLayer::Current()) {
+        ImGuiLayer::Panel panel;
+        panel.prepare = [this] { PrepareGlyphs(); };
+        panel.draw = [this](int w, int h) { DrawGui(w, h); };
+        panel.hit = [this](float x, float y, int w, int h) { return Covers(Vector2{x, y}, w, h); };
+        panel_ = layer->AddPanel(std::move(panel));
+    }
 }
 
 void ConsoleToScreen::OnDisable() {
@@ -40,8 +68,8 @@ void ConsoleToScreen::OnDisable() {
 }
 
 void ConsoleToScreen::OnFrame() {
-    if (Input::GetKeyDown(KeyCode::F1)) overlayVisible = !overlayVisible;
-    if (overlayVisible && showConsole && !isDragging) ApplyInertia();
+    if (Input::GetKeyDown(KeyCode::F1)) ToggleConsole();
+    if (showConsole && !isDragging) ApplyInertia();
 }
 
 void ConsoleToScreen::ClearLogs() {
@@ -54,20 +82,44 @@ void ConsoleToScreen::SetFontSize(int size) {
     styleInitialized_ = false;
 }
 
-void ConsoleToScreen::HandleLog(const std::string& logString, const std::string& stackTrace, LogLevel type) {
-    LocalDateTime now = Platform::Clock().Now();
-    std::string message = fmt::format("[{:02}:{:02}:{:02}] ", now.hour, now.minute, now.second) + logString;
-    if (type == LogLevel::Error && !stackTrace.empty()) message += "\n" + stackTrace;
-    logEntries_.push_back({std::move(message), type});
+void ConsoleToScreen::ToggleExpanded(std::size_t index) {
+    if (index >= logEntries_.size() || !logEntries_[index].hasStackTrace()) return;
+    LogEntry& e = logEntries_[index];
+    e.expanded = !e.expanded;
+    if (e.expanded && glyphsAsked_) AskGlyphs(e.StackText());
+}
+
+void ConsoleToScreen::Add(LogEntry entry) {
+    if (glyphsAsked_) AskGlyphs(entry.message);
+    logEntries_.push_back(std::move(entry));
     if (static_cast<int>(logEntries_.size()) > std::max(0, maxLogCount))
         logEntries_.erase(logEntries_.begin());
     scrollPosition.y = FLT_MAX;
+}
+
+void ConsoleToScreen::HandleLog(const std::string& logString, const std::string& stackTrace, LogLevel type) {
+    LogEntry e;
+    e.message = Stamp(Platform::Clock().Now()) + logString;
+    e.type = type;
+    if (type == LogLevel::Error || type == LogLevel::Exception) e.stackTrace = stackTrace;
+    Add(std::move(e));
+}
+
+void ConsoleToScreen::HandleRecord(const LogRecord& r) {
+    lastSerial_ = std::max(lastSerial_, r.serial);
+    LogEntry e;
+    e.message = Stamp(r.time) + r.text;
+    e.type = r.level;
+    e.stack = r.stack;
+    Add(std::move(e));
 }
 
 Color ConsoleToScreen::GetLogColor(LogLevel type) {
     switch (type) {
         case LogLevel::Error:
             return Color{1, 0, 0, 1};
+        case LogLevel::Exception:
+            return Color{1, 0.4f, 0.8f, 1};
         case LogLevel::Warning:
             return Color{1, 0.92156863f, 0.015686275f, 1};
         default:
@@ -99,6 +151,13 @@ ConsoleToScreen::Layout ConsoleToScreen::ComputeLayout(int screenWidth, int scre
     l.hideButton = {bw + 2 * m, heightRatio * H - bh - m, bw, bh};
     l.showButton = {W * 0.01f, W * 0.01f, side, side};
     return l;
+}
+
+bool ConsoleToScreen::Covers(Vector2 p, int screenWidth, int screenHeight) {
+    if (!isActiveAndEnabled()) return false;
+    InitStyles(screenWidth, screenHeight);
+    Layout l = ComputeLayout(screenWidth, screenHeight);
+    return (showConsole ? l.console : l.showButton).Contains(p);
 }
 
 float ConsoleToScreen::ScrollLimit() const {
@@ -139,40 +198,61 @@ void ConsoleToScreen::ApplyInertia() {
     }
 }
 
+void ConsoleToScreen::AskGlyphs(const std::string& text) {
+    if (ImGuiLayer* layer = ImGuiLayer::Current()) layer->RequireGlyphs(text);
+}
+
+void ConsoleToScreen::PrepareGlyphs() {
+    if (!showConsole) {
+        glyphsAsked_ = false;  // asked for again when the list is shown
+        return;
+    }
+    if (glyphsAsked_) return;
+    glyphsAsked_ = true;
+    AskGlyphs(kCaptions);
+    for (auto& e : logEntries_) AskGlyphs(e.expanded ? e.message + e.StackText() : e.message);
+}
+
 namespace {
 
 ImU32 ToImColor(Color c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
 }
 
+constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+
 }  // namespace
+
+void ConsoleToScreen::DrawShowButton(const Layout& l, float fontScale) {
+    ImGui::SetNextWindowPos(ImVec2(l.showButton.x, l.showButton.y));
+    ImGui::SetNextWindowSize(ImVec2(l.showButton.width, l.showButton.height));
+    ImGui::Begin("##console_show", nullptr, kFlags);
+    ImGui::SetWindowFontScale(fontScale);
+    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.8f);
+    if (ImGui::Button("Log", ImVec2(l.showButton.width, l.showButton.height))) showConsole = true;
+    ImGui::PopStyleVar();
+    ImGui::End();
+}
 
 void ConsoleToScreen::DrawGui(int width, int height) {
     InitStyles(width, height);
-    if (!overlayVisible) return;
     Layout l = ComputeLayout(width, height);
     ImFont* font = ImGui::GetFont();
     const float fontSize = static_cast<float>(adaptedFontSize);
     const float fontScale = fontSize / std::max(1.0f, font->FontSize);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, fontSize * 0.4f);
     if (!showConsole) {
-        ImGui::SetNextWindowPos(ImVec2(l.showButton.x, l.showButton.y));
-        ImGui::SetNextWindowSize(ImVec2(l.showButton.width, l.showButton.height));
-        ImGui::Begin("##console_show", nullptr, flags);
-        ImGui::SetWindowFontScale(fontScale);
-        if (ImGui::Button("Log", ImVec2(l.showButton.width, l.showButton.height))) showConsole = true;
-        ImGui::End();
+        DrawShowButton(l, fontScale);
         ImGui::PopStyleVar(3);
         return;
     }
     ImGui::SetNextWindowPos(ImVec2(l.console.x, l.console.y));
     ImGui::SetNextWindowSize(ImVec2(l.console.width, l.console.height));
-    ImGui::Begin("##console", nullptr, flags);
+    ImGui::Begin("##console", nullptr, kFlags);
     ImGui::SetWindowFontScale(fontScale);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(ImVec2(l.console.x, l.console.y), ImVec2(l.console.max().x, l.console.max().y),
@@ -184,16 +264,22 @@ void ConsoleToScreen::DrawGui(int width, int height) {
 
     const float wrap = std::max(10.0f, l.scrollView.width - 20);
     totalContentHeight = 0;
+    std::vector<std::string> texts;
     std::vector<float> heights;
+    texts.reserve(logEntries_.size());
     heights.reserve(logEntries_.size());
     for (auto& e : logEntries_) {
-        float h = font->CalcTextSizeA(fontSize, FLT_MAX, wrap, e.message.c_str()).y;
+        std::string text = e.message;
+        if (e.hasStackTrace()) text = (e.expanded ? kOpenMark : kClosedMark) + text;
+        if (e.expanded) text += "\n" + e.StackText();
+        float h = font->CalcTextSizeA(fontSize, FLT_MAX, wrap, text.c_str()).y;
+        texts.push_back(std::move(text));
         heights.push_back(h);
         totalContentHeight += h + 2;
     }
     ClampScrollPosition();
 
-    // Dragging on the list scrolls it; the wheel too.
+    // Dragging on the list scrolls it; the wheel too; a tap on a line with a trace opens it.
     ImGuiIO& io = ImGui::GetIO();
     Pointer pointer{io.MouseDown[0], io.MouseClicked[0], Vector2{io.MousePos.x, io.MousePos.y}};
     HandleTouchScroll(pointer);
@@ -201,18 +287,25 @@ void ConsoleToScreen::DrawGui(int width, int height) {
         scrollPosition.y -= io.MouseWheel * fontSize * 3;
         ClampScrollPosition();
     }
+    const bool tapped = io.MouseReleased[0] && io.MouseDragMaxDistanceSqr[0] < fontSize * fontSize * 0.25f;
 
     draw->PushClipRect(ImVec2(l.scrollView.x, l.scrollView.y),
                        ImVec2(l.scrollView.max().x, l.scrollView.max().y), true);
+    entryRects_.assign(logEntries_.size(), Rect{});
     float y = l.scrollView.y - scrollPosition.y;
+    std::size_t tappedEntry = logEntries_.size();
     for (std::size_t i = 0; i < logEntries_.size(); ++i) {
+        entryRects_[i] = Rect{l.scrollView.x, y, l.scrollView.width, heights[i] + 2};
         if (y + heights[i] >= l.scrollView.y && y <= l.scrollView.max().y)
             draw->AddText(font, fontSize, ImVec2(l.scrollView.x + 10, y),
-                          ToImColor(GetLogColor(logEntries_[i].type)), logEntries_[i].message.c_str(),
-                          nullptr, wrap);
+                          ToImColor(GetLogColor(logEntries_[i].type)), texts[i].c_str(), nullptr, wrap);
+        if (tapped && scrollViewRect.Contains(Vector2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y}) &&
+            entryRects_[i].Contains(Vector2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y}))
+            tappedEntry = i;
         y += heights[i] + 2;
     }
     draw->PopClipRect();
+    if (tappedEntry < logEntries_.size()) ToggleExpanded(tappedEntry);
 
     ImGui::SetCursorScreenPos(ImVec2(l.clearButton.x, l.clearButton.y));
     if (ImGui::Button("清除", ImVec2(l.clearButton.width, l.clearButton.height))) ClearLogs();

@@ -1,8 +1,11 @@
 #pragma once
-// The on-screen log console: keeps the latest logged lines with their levels and shows them over
-// the game (through ImGuiLayer), with "清除" and "隐藏" buttons and a small "Log" button that
-// brings the list back. F1 shows or hides the whole console; it starts hidden. The list scrolls
-// by dragging with a fling, and jumps to the end when a line arrives.
+// The on-screen log console: keeps the latest logged lines with their levels (from the start of
+// the run, even those logged before it was enabled) and shows them over the game (through
+// ImGuiLayer), with "清除" and "隐藏" buttons and a small "Log" button that brings the list
+// back; F1 does the same. Errors and exceptions carry their stack trace, shown when the line is
+// tapped. The list scrolls by dragging with a fling, and jumps to the end when a line arrives.
+// Presses on the console never reach the game.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,11 +13,20 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 
+class StackTrace;
+
 class ConsoleToScreen : public Component {
   public:
     struct LogEntry {
         std::string message;
         LogLevel type = LogLevel::Info;
+        std::string stackTrace;                   // given as text
+        std::shared_ptr<const StackTrace> stack;  // or captured, resolved when first shown
+        bool expanded = false;
+
+        bool hasStackTrace() const;
+        // The stack trace as shown under the line.
+        std::string StackText() const;
     };
     // The layout of one GUI pass, in GUI pixels (origin top left).
     struct Layout {
@@ -27,7 +39,6 @@ class ConsoleToScreen : public Component {
         Vector2 position;  // GUI coordinates
     };
 
-    bool overlayVisible = false;  // F1
     bool showConsole = true;
     int maxLogCount = 100;
     int baseFontSize = 14;
@@ -49,6 +60,8 @@ class ConsoleToScreen : public Component {
     void ClearLogs();
     void ToggleConsole() { showConsole = !showConsole; }
     void SetFontSize(int size);
+    // Shows or hides the stack trace under an entry.
+    void ToggleExpanded(std::size_t index);
 
     // What the log notification calls; public so the model can be driven without a window.
     void HandleLog(const std::string& logString, const std::string& stackTrace, LogLevel type);
@@ -56,6 +69,8 @@ class ConsoleToScreen : public Component {
     // Font size and layout for a screen of w x h pixels.
     void InitStyles(int screenWidth, int screenHeight);
     Layout ComputeLayout(int screenWidth, int screenHeight) const;
+    // Whether a point of a w x h screen lies on what the console shows now.
+    bool Covers(Vector2 guiPoint, int screenWidth, int screenHeight);
     // The frame's scrolling: a drag step while the pointer is held in the list, else the fling.
     void HandleTouchScroll(const Pointer& pointer);
     void ApplyInertia();
@@ -70,11 +85,19 @@ class ConsoleToScreen : public Component {
     void OnFrame() override;
 
   private:
+    void Add(LogEntry entry);
+    void HandleRecord(const LogRecord& record);
     void DrawGui(int width, int height);
+    void DrawShowButton(const Layout& l, float fontScale);
+    void AskGlyphs(const std::string& text);
+    void PrepareGlyphs();
 
     std::vector<LogEntry> logEntries_;
     bool styleInitialized_ = false;
     int styledWidth_ = 0, styledHeight_ = 0;
     int logListener_ = 0;
     int panel_ = 0;
+    uint64_t lastSerial_ = 0;     // the newest log record taken in
+    bool glyphsAsked_ = false;    // the shown texts' glyphs went to the GUI
+    std::vector<Rect> entryRects_;  // of the last pass, for taps on a line
 };

@@ -25,7 +25,8 @@ void EventGroup::AddListenerImpl(const void* uid, std::type_index type,
         infos.push_back(EventInfo{uid, {}});
         it = std::prev(infos.end());
     }
-    it->_cachedListener.push_back(MethodInfo{type, std::move(action)});
+    static uint64_t serial = 0;
+    it->_cachedListener.push_back(MethodInfo{type, std::move(action), ++serial});
 }
 
 void EventGroup::RemoveListener(const void* uid, std::type_index type) {
@@ -46,10 +47,19 @@ void EventGroup::RemoveAllListener() {
 
 void EventGroup::SendMessage(const IEventMessage& eventMessage) {
     const std::type_index type(typeid(eventMessage));
-    // A handler may register or remove handlers; the ones matching now are the ones called.
-    std::vector<std::function<void(const IEventMessage&)>> calls;
+    // The handlers registered now, by identity: one removed by an earlier handler of this message
+    // is not called, one added during it waits for the next message.
+    std::vector<std::pair<const void*, uint64_t>> due;
     for (auto& e : eventInfos())
         for (auto& m : e._cachedListener)
-            if (m.type == type && m.action) calls.push_back(m.action);
-    for (auto& c : calls) c(eventMessage);
+            if (m.type == type && m.action) due.emplace_back(e.uid, m.serial);
+    for (auto& [uid, serial] : due) {
+        std::function<void(const IEventMessage&)> action;
+        for (auto& e : eventInfos()) {
+            if (e.uid != uid) continue;
+            for (auto& m : e._cachedListener)
+                if (m.serial == serial) action = m.action;  // a copy: the handler may remove itself
+        }
+        if (action) action(eventMessage);
+    }
 }

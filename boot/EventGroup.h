@@ -2,6 +2,7 @@
 // The boot flow's own message registry: owners register one handler per message class, and a
 // message sent reaches every owner's handler of exactly its class, synchronously, in the order
 // the owners and handlers registered. Separate from the game's typed events.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -18,6 +19,7 @@ class EventGroup {
     struct MethodInfo {
         std::type_index type;
         std::function<void(const IEventMessage&)> action;
+        uint64_t serial = 0;  // tells a handler apart from a later one of the same owner and class
     };
     struct EventInfo {
         const void* uid = nullptr;

@@ -6,6 +6,8 @@
 //
 // GROUP is one of bg, board, ui, foods, npc. --only regenerates just those folders and leaves
 // the catalogue alone. --contact-sheet draws every sprite of the catalogue onto one picture.
+// --icons DIR only writes the application icon, DIR/hicolor/<size>/apps/foodstall.png, from the
+// sprites already there.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <nlohmann/json.hpp>
@@ -1423,12 +1425,53 @@ void contactSheets(const Catalogue& cat, FontLib& fonts, const fs::path& dir) {
     std::cout << "contact sheets in " << dir << "\n";
 }
 
+// ---- Application icon ------------------------------------------------------------------------
+
+// The desktop icon in the hicolor sizes: the game's own plate and noodle bowl under the stall's
+// awning at dusk, on a rounded tile. Drawn once at 512 and scaled down, so every size is the
+// same picture (the food pictures are 120 px, so 256 is the largest size that stays sharp).
+void makeIcons(const fs::path& assets, const fs::path& dir) {
+    const int S = 512;
+    Image plate, bowl;
+    for (auto [path, img] : {std::pair{assets / "sprites" / "board" / "plate.png", &plate},
+                             std::pair{assets / "sprites" / "foods" / "food_43.png", &bowl}})
+        if (!loadPng(path.string(), *img)) throw std::runtime_error("cannot read " + path.string());
+    Shape tile = rrect(20, 20, S - 40, S - 40, 100);
+    Image inner(S, S);
+    fill(inner, rrect(0, 0, S, S, 0),
+         linear(0, 0, 0, S, {{0, pal::skyMid}, {0.5f, pal::skyRose}, {1, pal::skyCoral}}));
+    bokeh(inner, {30, 130, 482, 330}, 14, 7, 8, 22);
+    fill(inner, rrect(0, 392, S, S - 392, 0), woodPaint(pal::wood, 40, 12));
+    counterEdge(inner, 376, 30);
+    awning(inner, 14, 124, 82, pal::red, pal::cream);
+    Image p = resize(plate, 340, 340);
+    over(inner, p, S / 2 - p.w / 2, 328 - p.h / 2);
+    Image b = resize(bowl, 262, 262);
+    over(inner, b, S / 2 - b.w / 2, 318 - b.h / 2);
+    // Only what lies on the tile stays.
+    std::vector<float> m = mask(S, S, tile);
+    for (size_t i = 0; i < m.size(); ++i)
+        for (int c = 0; c < 4; ++c) inner.px[i * 4 + c] *= m[i];
+    Image img(S, S);
+    shadow(img, tile, 10, 0, 6, alpha(hex(0x1A0A06), 0.45f));
+    over(img, inner, 0, 0);
+    fill(img, stroke(tile, 3), alpha(pal::ink, 0.55f));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        std::string name = std::to_string(size) + "x" + std::to_string(size);
+        fs::path out = dir / "hicolor" / name / "apps";
+        fs::create_directories(out);
+        if (!savePng(resize(img, size, size), (out / "foodstall.png").string()))
+            throw std::runtime_error("cannot write " + (out / "foodstall.png").string() + ": " + IMG_GetError());
+        std::cout << "  icon " << name << "\n";
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     fs::path assets = FOODSTALL_ASSETS_DIR;
     std::set<std::string> only;
-    fs::path sheets;
+    fs::path sheets, icons;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--assets" && i + 1 < argc) assets = argv[++i];
@@ -1436,8 +1479,10 @@ int main(int argc, char** argv) {
             std::stringstream ss(argv[++i]);
             for (std::string g; std::getline(ss, g, ',');) only.insert(g);
         } else if (a == "--contact-sheet" && i + 1 < argc) sheets = argv[++i];
+        else if (a == "--icons" && i + 1 < argc) icons = argv[++i];
         else {
-            std::cerr << "usage: gen_art [--assets DIR] [--only bg,board,ui,foods,npc] [--contact-sheet DIR]\n";
+            std::cerr << "usage: gen_art [--assets DIR] [--only bg,board,ui,foods,npc] [--contact-sheet DIR]\n"
+                         "       gen_art [--assets DIR] --icons DIR\n";
             return 2;
         }
     }
@@ -1450,6 +1495,10 @@ int main(int argc, char** argv) {
     auto wanted = [&](const std::string& g) { return only.empty() || only.count(g); };
     try {
         IMG_Init(IMG_INIT_PNG);
+        if (!icons.empty()) {
+            makeIcons(assets, icons);
+            return 0;
+        }
         FontLib fonts;
         Catalogue cat(assets / "sprites");
         // Start from empty folders so renamed or dropped sprites do not linger.

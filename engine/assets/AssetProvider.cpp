@@ -1,7 +1,5 @@
 #include "engine/assets/AssetProvider.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/ContentDirectory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
@@ -130,17 +129,20 @@ bool ClassifyPath(const std::string& relativePath, AssetKind& kind, std::string&
     return !name.empty();
 }
 
+namespace {
+fs::path& defaultRootSlot() {
+    static fs::path p;
+    return p;
+}
+}  // namespace
+
 fs::path DefaultRoot() {
     if (const char* env = std::getenv("FOODSTALL_ASSETS"); env && *env) return env;
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n > 0) {
-        buf[n] = 0;
-        fs::path beside = fs::path(buf).parent_path() / "assets";
-        if (fs::is_directory(beside)) return beside;
-    }
-    return FOODSTALL_ASSETS_DIR;
+    if (!defaultRootSlot().empty()) return defaultRootSlot();
+    return ContentDirectory::ExecutableDirectory() / "assets";
 }
+
+void SetDefaultRoot(const fs::path& root) { defaultRootSlot() = root; }
 
 IAssetProvider& Provider() {
     auto& p = slot();

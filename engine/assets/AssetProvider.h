@@ -57,9 +57,11 @@ namespace Assets {
 // unknown folders). Folder providers and bundles classify their files alike with it.
 bool ClassifyPath(const std::string& relativePath, AssetKind& kind, std::string& name);
 
-// The built-in content folder: $FOODSTALL_ASSETS, else assets/ next to the executable, else the
-// source tree's assets/.
+// The unpacked asset folder read when no provider is set: $FOODSTALL_ASSETS, else the folder set
+// by SetDefaultRoot before the first load (tests and tools set the source tree's), else assets/
+// next to the executable.
 std::filesystem::path DefaultRoot();
+void SetDefaultRoot(const std::filesystem::path& root);
 IAssetProvider& Provider();
 // Also forgets every loaded text, template, scene and audio clip (ClearCache).
 void SetProvider(std::unique_ptr<IAssetProvider> provider);

@@ -310,6 +310,19 @@ void JsonFieldBinder::StringList(const char* name, std::vector<std::string>& v) 
     });
 }
 
+void JsonFieldBinder::Typed(const char* name, std::type_index type, void* value) {
+    if (type == typeid(const Sprite*))
+        SpriteValue(name, *static_cast<const Sprite**>(value));
+    else if (type == typeid(std::vector<const Sprite*>))
+        SpriteList(name, *static_cast<std::vector<const Sprite*>*>(value));
+    else if (type == typeid(const AudioClip*))
+        AudioValue(name, *static_cast<const AudioClip**>(value));
+    else if (type == typeid(AnimationCurve))
+        CurveValue(name, *static_cast<AnimationCurve*>(value));
+    else if (Take(name))
+        Fail(name, std::string("templates cannot set a field of type ") + type.name());
+}
+
 void JsonFieldBinder::SpriteValue(const char* name, const Sprite*& v) {
     const json* j = Take(name);
     if (!j) return;

@@ -10,6 +10,10 @@
 
 #include "engine/core/FieldBinder.h"
 
+struct Sprite;
+struct AudioClip;
+class AnimationCurve;
+
 class JsonFieldBinder final : public FieldBinder {
 public:
     // A reference field: paths relative to the template's root ("" is the root itself).
@@ -43,10 +47,8 @@ public:
     void EnumList(const char* name, std::vector<int>& v, const char* const* names, int count) override;
     void FloatList(const char* name, std::vector<float>& v) override;
     void StringList(const char* name, std::vector<std::string>& v) override;
-    void SpriteValue(const char* name, const Sprite*& v) override;
-    void SpriteList(const char* name, std::vector<const Sprite*>& v) override;
-    void AudioValue(const char* name, const AudioClip*& v) override;
-    void CurveValue(const char* name, AnimationCurve& v) override;
+    // Sprites, sprite lists, audio clips and curves; any other type is an error line.
+    void Typed(const char* name, std::type_index type, void* value) override;
     void ObjectPath(const char* name, const std::string& typeName,
                     std::function<bool(GameObject*)> assign) override;
     void ObjectPathList(const char* name, const std::string& typeName,
@@ -56,6 +58,10 @@ public:
     void Reject(const char* name, const std::string& message) override { Fail(name, message); }
 
 private:
+    void SpriteValue(const char* name, const Sprite*& v);
+    void SpriteList(const char* name, std::vector<const Sprite*>& v);
+    void AudioValue(const char* name, const AudioClip*& v);
+    void CurveValue(const char* name, AnimationCurve& v);
     // The member for a field (marked as taken), or null when the template does not set it.
     const nlohmann::json* Take(const char* name);
     void Fail(const std::string& where, const std::string& message);

@@ -22,9 +22,6 @@
 
 class GameObject;
 class Component;
-struct Sprite;
-struct AudioClip;
-class AnimationCurve;
 
 // Names for an enumeration's values, so templates can write "OutBack" instead of 2.
 template <class E>
@@ -62,16 +59,15 @@ public:
     }
     virtual void FloatList(const char* name, std::vector<float>& v) = 0;
     virtual void StringList(const char* name, std::vector<std::string>& v) = 0;
-    virtual void SpriteValue(const char* name, const Sprite*& v) = 0;
-    virtual void SpriteList(const char* name, std::vector<const Sprite*>& v) = 0;
-    virtual void AudioValue(const char* name, const AudioClip*& v) = 0;
+    // A field of a type that a higher part of the engine defines (a sprite, a list of sprites, an
+    // audio clip, a curve): the binder reads it by its type, so this layer names none of them.
+    virtual void Typed(const char* name, std::type_index type, void* value) = 0;
     // A path to an object of the same template; assign is called with the object once the whole
     // copy exists and answers false when the object lacks the component the field needs
     // (typeName, for the message). Lists answer the index of the first such entry, or -1.
     virtual void ObjectPath(const char* name, const std::string& typeName, std::function<bool(GameObject*)> assign) = 0;
     virtual void ObjectPathList(const char* name, const std::string& typeName,
                                 std::function<int(const std::vector<GameObject*>&)> assign) = 0;
-    virtual void CurveValue(const char* name, AnimationCurve& v) = 0;
     // A list of records, each with fields of its own: resize(n) makes n records, then bind(i, b)
     // binds record i's fields on b. Binders that know no records leave the list alone.
     virtual void RecordList(const char* name, const char* recordType, const std::function<void(std::size_t)>& resize,
@@ -97,10 +93,12 @@ public:
     void Field(const char* n, std::vector<int>& v) { IntList(n, v); }
     void Field(const char* n, std::vector<float>& v) { FloatList(n, v); }
     void Field(const char* n, std::vector<std::string>& v) { StringList(n, v); }
-    void Field(const char* n, const Sprite*& v) { SpriteValue(n, v); }
-    void Field(const char* n, std::vector<const Sprite*>& v) { SpriteList(n, v); }
-    void Field(const char* n, const AudioClip*& v) { AudioValue(n, v); }
-    void Field(const char* n, AnimationCurve& v) { CurveValue(n, v); }
+
+    // Everything else goes by type to Typed.
+    template <class T, std::enable_if_t<!std::is_enum_v<T>, int> = 0>
+    void Field(const char* n, T& v) {
+        Typed(n, std::type_index(typeid(T)), &v);
+    }
 
     template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
     void Field(const char* n, E& v) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,31 @@
 namespace fs = std::filesystem;
 
 namespace Files {
+
+fs::path TemporaryPathFor(const fs::path& path) {
+    static std::atomic<uint64_t> counter{0};
+    fs::path tmp = path;
+    tmp += "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+    return tmp;
+}
+
+bool IsTemporaryName(const std::string& name) {
+    // <anything>.<digits>-<digits>.tmp
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    std::size_t end = name.size() - suffix.size();
+    std::size_t i = end;
+    auto digitsBefore = [&](std::size_t& at) {
+        std::size_t start = at;
+        while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9') --at;
+        return at < start;
+    };
+    if (!digitsBefore(i) || i == 0 || name[i - 1] != '-') return false;
+    --i;
+    if (!digitsBefore(i) || i == 0 || name[i - 1] != '.') return false;
+    return i > 1;
+}
 
 std::optional<std::vector<uint8_t>> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -36,8 +62,7 @@ bool WriteAtomically(const fs::path& path, const void* data, std::size_t size, s
         error = "cannot make folder " + path.parent_path().string() + ": " + ec.message();
         return false;
     }
-    fs::path tmp = path;
-    tmp += ".tmp";
+    fs::path tmp = TemporaryPathFor(path);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = "cannot write " + tmp.string() + ": " + std::strerror(errno);

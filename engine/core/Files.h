@@ -13,12 +13,18 @@ namespace Files {
 // The whole file in one read (byte-wise iteration is slow for the music files).
 std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& path);
 std::optional<std::string> ReadText(const std::filesystem::path& path);
-// Writes through "<path>.tmp" and renames it over path; false with the reason in error (a full
-// disk, a folder that cannot be made) and nothing left behind.
+// Writes through a temporary file beside path (see TemporaryPathFor) and renames it over path;
+// false with the reason in error (a full disk, a folder that cannot be made) and nothing left
+// behind.
 bool WriteAtomically(const std::filesystem::path& path, const void* data, std::size_t size,
                      std::string& error);
 inline bool WriteAtomically(const std::filesystem::path& path, std::string_view text, std::string& error) {
     return WriteAtomically(path, text.data(), text.size(), error);
 }
+
+// "<path>.<process id>-<counter>.tmp": two writers of one file, in one process or two, never
+// share a temporary file.
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& path);
+bool IsTemporaryName(const std::string& fileName);
 
 }  // namespace Files

@@ -55,9 +55,9 @@ void ReportError(const Routine& routine, const Component* owner) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& ex) {
-        Log::Error("Routine of {0} stopped by an exception: {1}", who, ex.what());
+        Log::Exception("Routine of {0} stopped by an exception: {1}", who, ex.what());
     } catch (...) {
-        Log::Error("Routine of {0} stopped by an exception", who);
+        Log::Exception("Routine of {0} stopped by an exception", who);
     }
 }
 
@@ -176,7 +176,7 @@ void RoutineScheduler::ResumeDue() {
                 try {
                     due = t->wait.predicate() == (t->wait.kind == Kind::Until);
                 } catch (const std::exception& ex) {
-                    Log::Error("Routine wait condition failed: {0}", ex.what());
+                    Log::Exception("Routine wait condition failed: {0}", ex.what());
                     t->stopped = true;
                 } catch (...) {
                     Log::Error("Routine wait condition failed");

@@ -1,13 +1,12 @@
 #include "engine/package/Packages.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
 
 #include "engine/assets/SceneAsset.h"
+#include "engine/core/ContentDirectory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Platform.h"
 
@@ -20,6 +19,7 @@ struct State {
     std::map<std::string, std::unique_ptr<ContentPackage>> packages;
     ContentPackage* defaultPackage = nullptr;
     fs::path builtinRoot;
+    fs::path foundRoot;  // the lookup's answer while builtinRoot is not set
     fs::path cacheRoot;
 };
 
@@ -102,19 +102,20 @@ void StartOperation(std::shared_ptr<PackageOperation> op) {
 fs::path BuiltinRoot() {
     State& s = state();
     if (!s.builtinRoot.empty()) return s.builtinRoot;
-    if (const char* env = std::getenv("FOODSTALL_CONTENT"); env && *env) return env;
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n > 0) {
-        buf[n] = 0;
-        fs::path beside = fs::path(buf).parent_path() / "content";
-        if (fs::is_directory(beside)) return beside;
+    // Looked up once: every bundle load asks. Nothing found still names a folder, so loads
+    // fail with that path in their log line.
+    if (s.foundRoot.empty()) {
+        ContentDirectory::Lookup lookup = ContentDirectory::Find();
+        if (lookup.found) s.foundRoot = *lookup.found;
+        else if (!lookup.tried.empty()) s.foundRoot = lookup.tried.front();
+        else s.foundRoot = "content";
     }
-    return FOODSTALL_CONTENT_DIR;
+    return s.foundRoot;
 }
 
 void SetBuiltinRoot(const fs::path& root) {
     state().builtinRoot = root;
+    state().foundRoot.clear();
 }
 
 fs::path CacheRoot() {

@@ -35,8 +35,8 @@ ContentPackage* DefaultPackage();
 // Runs an operation of the caller's own (start hook now, update hook each frame).
 void StartOperation(std::shared_ptr<PackageOperation> op);
 
-// The content shipped with the application: $FOODSTALL_CONTENT, else content/ beside the
-// executable, else the build tree's content folder. It holds packages/ and resources/ (the plain
+// The content shipped with the application, as ContentDirectory finds it (installed beside the
+// executable's bin/, or the build tree's content/). It holds packages/ and resources/ (the plain
 // files the application needs before any package: its first scene and update screen).
 std::filesystem::path BuiltinRoot();
 void SetBuiltinRoot(const std::filesystem::path& root);  // empty: back to the default

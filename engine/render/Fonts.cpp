@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -19,6 +21,7 @@ struct State {
     std::string path;
     int faceIndex = 0;
     std::map<std::pair<int, int>, TTF_Font*> fonts;
+    std::vector<std::string> folders;  // searched beside the system's fonts
 
     ~State() { CloseAll(); }
     void CloseAll() {
@@ -49,6 +52,8 @@ void Lookup(State& s) {
         Log::Error("Font '{0}' not found: fontconfig cannot be initialised", s.family);
         return;
     }
+    for (const std::string& folder : s.folders)
+        FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder.c_str()));
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(s.family.c_str()));
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -120,6 +125,15 @@ void SetFamily(const std::string& family) {
     s.family = family;
     s.looked = false;
     s.path.clear();
+}
+
+void AddFontFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return;
+    State& s = state();
+    s.folders.push_back(folder.string());
+    // A lookup that found nothing may find the family there.
+    if (s.path.empty()) s.looked = false;
 }
 
 void Shutdown() {

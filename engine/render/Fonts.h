@@ -2,6 +2,7 @@
 // The UI's font: WenQuanYi Micro Hei (Chinese and Latin), located through fontconfig and opened
 // with SDL_ttf at each pixel size the texts need. Without the font, texts draw and measure
 // nothing and one error line names the missing font.
+#include <filesystem>
 #include <string>
 
 typedef struct _TTF_Font TTF_Font;
@@ -19,6 +20,9 @@ std::string FilePath();
 TTF_Font* Get(int pixelSize, int outline = 0);
 // Another family (tests of the missing-font path); closes every opened font.
 void SetFamily(const std::string& family);
+// Fonts in this folder count as installed (a game installed with its own copy of the font);
+// a folder that does not exist is ignored.
+void AddFontFolder(const std::filesystem::path& folder);
 // Closes every opened font.
 void Shutdown();
 

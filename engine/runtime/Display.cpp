@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -62,7 +64,20 @@ int MouseId(uint8_t button) {
     }
 }
 
+bool Set(const char* value) { return value && *value; }
+
 }  // namespace
+
+bool DesktopAvailable(const std::function<const char*(const char*)>& env) {
+    if (Set(env("SDL_VIDEODRIVER")) || Set(env("DISPLAY"))) return true;
+    std::filesystem::path socket = Set(env("WAYLAND_DISPLAY")) ? env("WAYLAND_DISPLAY") : "wayland-0";
+    if (socket.is_relative()) {
+        if (!Set(env("XDG_RUNTIME_DIR"))) return false;
+        socket = std::filesystem::path(env("XDG_RUNTIME_DIR")) / socket;
+    }
+    std::error_code ec;
+    return std::filesystem::exists(socket, ec);
+}
 
 Display::Display() = default;
 
@@ -79,6 +94,7 @@ bool Display::Open(const DisplayOptions& options) {
     framesRun_ = 0;
     drawnFrame_ = -1;
     screenshotFailed_ = false;
+    noDisplay_ = false;
 
     if (options_.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -92,12 +108,24 @@ bool Display::Open(const DisplayOptions& options) {
         Screen::SetSize(options_.width, options_.height);
         backend_ = std::make_unique<SdlRenderer>(offscreen_->renderer());
     } else {
+        // SDL falls back to its invisible drivers when there is no desktop: a window nobody sees.
+        bool asked = Set(SDL_getenv("SDL_VIDEODRIVER"));
+        if (!DesktopAvailable([](const char* name) { return SDL_getenv(name); })) {
+            noDisplay_ = true;
+            return false;
+        }
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error("Window cannot be opened: {0}", SDL_GetError());
             return false;
         }
         sdlSystems_ |= SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!asked && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            noDisplay_ = true;
+            Close();
+            return false;
+        }
         window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    options_.width, options_.height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -32,6 +32,11 @@ struct DisplayOptions {
     bool drawEveryFrame = false;
 };
 
+// Whether a window can be shown: SDL_VIDEODRIVER names a driver, DISPLAY names an X display, or
+// a Wayland socket is there ($WAYLAND_DISPLAY, else wayland-0, in $XDG_RUNTIME_DIR). `env` reads
+// an environment variable (null when unset).
+bool DesktopAvailable(const std::function<const char*(const char*)>& env);
+
 class Display {
 public:
     Display();
@@ -39,8 +44,11 @@ public:
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    // False (with an error line) when neither window nor picture can be made.
+    // False (with an error line) when neither window nor picture can be made. Without a desktop
+    // (and no SDL_VIDEODRIVER asked for) it opens nothing and logs nothing: noDisplay() says so,
+    // and the caller tells the player.
     bool Open(const DisplayOptions& options);
+    bool noDisplay() const { return noDisplay_; }
     void Close();
     bool isOpen() const { return backend_ != nullptr; }
     bool headless() const { return options_.headless; }
@@ -86,6 +94,7 @@ private:
     int framesRun_ = 0;
     int drawnFrame_ = -1;
     bool quit_ = false;
+    bool noDisplay_ = false;
     bool screenshotFailed_ = false;
     uint64_t lastCounter_ = 0;
     std::vector<std::pair<int, std::function<void(SDL_Renderer*)>>> overlays_;

@@ -5,8 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -54,31 +52,23 @@ bool Near(Vector2 a, Vector2 b) {
     return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f;
 }
 
-// The owned foods as saved, read quietly (the save manager logs every read) and again only when
-// the file has changed.
+// The owned foods as saved (this frame's save, else the file), parsed again only when the text
+// has changed.
 std::optional<FoodInstanceDic> SavedFoods() {
-    static std::filesystem::path cachedPath;
-    static std::filesystem::file_time_type cachedTime;
-    static std::uintmax_t cachedSize = 0;
+    static std::string cachedText;
     static std::optional<FoodInstanceDic> cached;
-    std::filesystem::path path = JsonSaveManager::PathOf(FileName::FoodInstanceData);
-    std::error_code ec;
-    auto time = std::filesystem::last_write_time(path, ec);
-    auto size = ec ? 0 : std::filesystem::file_size(path, ec);
-    if (ec) return std::nullopt;
-    if (path == cachedPath && time == cachedTime && size == cachedSize && cached) return cached;
+    std::optional<std::string> text = JsonSaveManager::SavedText(FileName::FoodInstanceData);
+    if (!text) return std::nullopt;
+    if (cached && *text == cachedText) return cached;
     cached.reset();
     try {
-        std::ifstream in(path);
         FoodInstanceDic dic;
-        nlohmann::ordered_json::parse(in).get_to(dic);
+        nlohmann::ordered_json::parse(*text).get_to(dic);
         cached = std::move(dic);
+        cachedText = std::move(*text);
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    cachedPath = path;
-    cachedTime = time;
-    cachedSize = size;
     return cached;
 }
 

@@ -10,6 +10,11 @@ struct FoodInstanceDic {
     std::map<int, FoodInstance> InstanceDict;  // key == the instance's instanceId
     int NextInstanceId = 1;
 
+    // A free id for a new food. The counter goes up and never wraps: it skips ids in use (an old
+    // or edited file may hold ids beyond it), and once at the top of the range the lowest free id
+    // is taken.
+    int TakeNextId();
+
     bool operator==(const FoodInstanceDic&) const = default;
 
     template <class Self, class Field>

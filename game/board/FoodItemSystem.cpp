@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Saturating.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
@@ -194,9 +195,7 @@ int FoodItemSystem::AddFoodInstance(int templateId) {
         Log::Error("[FoodItemSystem] 模板不存在: {0}", templateId);
         return -1;
     }
-    // A counter behind the stored ids (an old or edited file) must not overwrite a food.
-    int id = InstanceDic.NextInstanceId++;
-    while (InstanceDic.InstanceDict.count(id)) id = InstanceDic.NextInstanceId++;
+    int id = InstanceDic.TakeNextId();
     FoodInstance inst(*t, id);
     inst.inBag = true;
     InstanceDic.InstanceDict[id] = std::move(inst);
@@ -704,6 +703,11 @@ void FoodItemSystem::RecycleAllObjects() {
 
 // ---- settlement ----
 
+namespace {
+// More new foods at once than plates on the board is no recipe but a broken table or save.
+constexpr int kMaxSelfMadeFoods = 20;
+}  // namespace
+
 void FoodItemSystem::StartSettlement() {
     if (playerModel) playerModel->BeginSettlement();
     if (NpcStateAnime* figure = currentNpc.get()) {
@@ -781,7 +785,7 @@ float FoodItemSystem::ProcessDelayOutputWithAnimation() {
         auto label = RewardGoldDict.find(plate);
         const FoodInstance* inst = GetFoodInstance(CurrentRoundFood[plate]);
         if (label != RewardGoldDict.end() && label->second && inst)
-            label->second->UpdateGold(label->second->currentGold + inst->delayOut);
+            label->second->UpdateGold(Saturating::Add(label->second->currentGold, inst->delayOut));
     }
     SaveInstanceDic();
     return noted.empty() ? 0 : 0.7f;
@@ -830,7 +834,7 @@ void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId
                 if (life.expired()) return;
                 auto label = RewardGoldDict.find(gridIndex);
                 if (destroyGold > 0 && label != RewardGoldDict.end() && label->second)
-                    label->second->UpdateGold(label->second->currentGold + destroyGold);
+                    label->second->UpdateGold(Saturating::Add(label->second->currentGold, destroyGold));
                 FoodItemDrag* drag = piece.get();
                 if (evolves) {
                     int id = GetTemplateIdByName(evolutionFood);
@@ -903,6 +907,11 @@ float FoodItemSystem::ProcessSelfMadeWithAnimation() {
         if (!inst || inst->selfMadeTimer > 0 || inst->selfMadePro < 1 || inst->selfMadeFood.empty()) continue;
         if (Platform::Random().Range(1, 100) <= inst->selfMadePro) {
             int count = CSVDataManager::ParseCountRange(inst->selfMadeFoodCount);
+            if (count > kMaxSelfMadeFoods || count < 0) {
+                Log::Warning("[FoodItemSystem] 自制数量 {0} 超出范围（{1}），按 {2} 个处理", count,
+                             inst->selfMadeFoodCount, std::clamp(count, 0, kMaxSelfMadeFoods));
+                count = std::clamp(count, 0, kMaxSelfMadeFoods);
+            }
             noted.push_back({plate, inst->selfMadeFood, count});
             int templateId = GetTemplateIdByName(inst->selfMadeFood);
             if (templateId > 0)

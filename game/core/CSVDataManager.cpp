@@ -144,7 +144,7 @@ void CSVDataManager::LoadCSVFile(const std::string& tableName) {
         csvData[tableName] = std::move(rows);
         Log::Info("[CSVDataManager] 加载成功: {0}，共 {1} 行", tableName, count);
     } catch (const std::exception& e) {
-        Log::Error("[CSVDataManager] 加载异常: " + tableName + ", 错误: " + e.what());
+        Log::Exception("[CSVDataManager] 加载异常: " + tableName + ", 错误: " + e.what());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "services/ResourcesManager.h"
 #include "services/ScenesManager.h"
 #include "services/Timer.h"
+#include "ui/panels/SaveNoticePanel.h"
 
 void GameApp::OnCreate() {
     On = false;
@@ -68,4 +69,8 @@ Routine GameApp::StartUp() {
     if (_handle) _handle->Instantiate(nullptr);
     SendEvent<StartUpCompletedEvent>();
     On = true;
+    // Damaged saves found while the game loaded, and failed saves later, are told on screen,
+    // once the canvas has started.
+    co_await NextFrame{};
+    SaveNoticePanel::ListenToSaves();
 }

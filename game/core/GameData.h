@@ -27,8 +27,11 @@ struct GameData {
     bool musicSwitch = true;
     bool isInSettlement = false;
     int goldBeforeSettlement = 0;
-    // The days left when the settlement began; -1 when unknown (files of older versions).
+    // The days left and the day counters when the settlement began; -1 when unknown (files of
+    // older versions).
     int remainingRoundsBeforeSettlement = -1;
+    int currentRoundBeforeSettlement = -1;
+    int totalRoundsBeforeSettlement = -1;
 
     bool operator==(const GameData&) const = default;
 
@@ -55,6 +58,8 @@ struct GameData {
         f("isInSettlement", s.isInSettlement);
         f("goldBeforeSettlement", s.goldBeforeSettlement);
         f("remainingRoundsBeforeSettlement", s.remainingRoundsBeforeSettlement);
+        f("currentRoundBeforeSettlement", s.currentRoundBeforeSettlement);
+        f("totalRoundsBeforeSettlement", s.totalRoundsBeforeSettlement);
     }
 };
 

@@ -18,19 +18,108 @@
 // are present and leaves the others (and those holding null) at the record's initial values, so
 // files written by older versions still load. Maps keyed by integers become objects keyed by
 // the decimal ids; std::optional is null when empty.
+//
+// Integers are read into their type with a range check: a whole number beyond the type's range
+// is clamped with a warning that names the file (see Source) and the field; a fraction, a text
+// or any other kind of value where an integer belongs makes the whole read fail.
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
 
 namespace JsonFields {
 
 using Json = nlohmann::ordered_json;
+
+// The file being read and the path of the member being read in it, for the warnings.
+struct ReadContext {
+    std::string file;
+    std::vector<std::string> path;
+    std::string Where() const {
+        std::string w = file.empty() ? std::string("?") : file;
+        for (std::size_t i = 0; i < path.size(); ++i) w += (i == 0 ? " " : ".") + path[i];
+        return w;
+    }
+};
+inline thread_local ReadContext* currentRead = nullptr;
+
+// Names the file for the reads made while it lives.
+class Source {
+  public:
+    explicit Source(std::string file) : previous_(currentRead) {
+        context_.file = std::move(file);
+        currentRead = &context_;
+    }
+    ~Source() { currentRead = previous_; }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+  private:
+    ReadContext context_;
+    ReadContext* previous_;
+};
+
+class PathPart {
+  public:
+    explicit PathPart(std::string part) {
+        if (currentRead) currentRead->path.push_back(std::move(part));
+    }
+    ~PathPart() {
+        if (currentRead) currentRead->path.pop_back();
+    }
+    PathPart(const PathPart&) = delete;
+    PathPart& operator=(const PathPart&) = delete;
+};
+
+inline void WarnClamped(const std::string& shown, long long clamped) {
+    Log::Warning("{0} 的值 {1} 超出范围，已改为 {2}", currentRead ? currentRead->Where() : std::string("?"), shown,
+                 clamped);
+}
+
+template <class T>
+void ReadInteger(const Json& in, T& v) {
+    static_assert(sizeof(T) <= 4, "the limits of T must be exact as doubles");
+    using Limits = std::numeric_limits<T>;
+    if (in.is_number_integer() && !in.is_number_unsigned()) {
+        auto n = in.get<int64_t>();
+        if (std::cmp_less(n, Limits::min()) || std::cmp_greater(n, Limits::max())) {
+            v = n < 0 ? Limits::min() : Limits::max();
+            WarnClamped(std::to_string(n), static_cast<long long>(v));
+            return;
+        }
+        v = static_cast<T>(n);
+    } else if (in.is_number_unsigned()) {
+        auto n = in.get<uint64_t>();
+        if (std::cmp_greater(n, Limits::max())) {
+            v = Limits::max();
+            WarnClamped(std::to_string(n), static_cast<long long>(v));
+            return;
+        }
+        v = static_cast<T>(n);
+    } else if (in.is_number_float()) {
+        double d = in.get<double>();
+        if (!std::isfinite(d) || d != std::floor(d)) throw std::runtime_error(fmt::format("expected an integer, found {}", d));
+        if (d < static_cast<double>(Limits::min()) || d > static_cast<double>(Limits::max())) {
+            v = d < 0 ? Limits::min() : Limits::max();
+            WarnClamped(fmt::format("{}", d), static_cast<long long>(v));
+            return;
+        }
+        v = static_cast<T>(d);
+    } else {
+        throw std::runtime_error(std::string("expected an integer, found ") + in.type_name());
+    }
+}
 
 template <class T>
 struct IsIntMap : std::false_type {};
@@ -82,6 +171,7 @@ void ReadValue(const Json& in, T& v) {
             throw std::runtime_error(std::string("expected an object, found ") + in.type_name());
         v.clear();
         for (auto& [key, item] : in.items()) {
+            PathPart part(key);
             typename T::mapped_type value{};
             ReadValue(item, value);
             v[ParseKey(key)] = std::move(value);
@@ -98,11 +188,18 @@ void ReadValue(const Json& in, T& v) {
         if (!in.is_array())
             throw std::runtime_error(std::string("expected an array, found ") + in.type_name());
         v.clear();
+        std::size_t index = 0;
         for (auto& element : in) {
+            PathPart part(std::to_string(index++));
             typename T::value_type value{};
             ReadValue(element, value);
             v.push_back(std::move(value));
         }
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        ReadInteger(in, v);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (!in.is_boolean()) throw std::runtime_error(std::string("expected true or false, found ") + in.type_name());
+        v = in.get<bool>();
     } else {
         in.get_to(v);
     }
@@ -123,6 +220,7 @@ struct Reader {
         auto it = j.find(name);
         if (it == j.end()) return;
         if (it->is_null() && !IsOptional<T>::value) return;
+        PathPart part(name);
         ReadValue(*it, v);
     }
 };

@@ -3,19 +3,26 @@
 // mark, Chinese written as it is. A record gets its JSON form from to_json/from_json functions
 // on nlohmann::ordered_json (see JsonFields.h).
 //
-// A save never leaves a half-written file: the text goes to a temporary file beside the target,
-// is flushed to disk and then renamed over the old file in one step. A failed save leaves the
-// old file as it was.
+// Saving marks a file dirty with its new text; the disk is written off the frame. At the end of
+// each frame the dirty files go to the writer as one step (SaveFolder): every file whole, all of
+// the step or none of it even across a crash, each file written at most once per frame and in
+// the order the frames asked. Outside a frame a save is written at once. Commit() asks that the
+// frame's step is on the disk before the next frame begins (the settlement guard, a day's end).
+//
+// Every file keeps its previous version as "<file>.bak". A damaged file is moved aside under a
+// dated name and its backup is loaded instead; the player is told what happened (see Notices).
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "game/core/JsonFields.h"
 
 class JsonSaveManager {
   public:
@@ -37,7 +44,7 @@ class JsonSaveManager {
             Log::Error(std::string("数据保存失败：") + e.what());
             return false;
         }
-        return WriteText(fileName, text);
+        return Enqueue(fileName, std::move(text));
     }
 
     // The form for records that may be absent: null is refused with its own message.
@@ -54,37 +61,57 @@ class JsonSaveManager {
         return SaveData(*data, fileName);
     }
 
-    // The record, or nothing when no file could be read (the cause is logged).
+    // The record, or nothing when there is no file or neither it nor its backup could be read
+    // (the causes are logged). Reads see every save made before them.
     template <class T>
     static std::optional<T> LoadData(const std::string& fileName) {
-        std::optional<Json> json = ReadJson(fileName);
-        if (!json) return std::nullopt;
-        try {
-            T value{};
+        std::optional<T> value;
+        Load(fileName, [&](const Json& json) {
+            T v{};
             if constexpr (std::is_same_v<T, Json>)
-                value = std::move(*json);
+                v = json;
             else
-                json->get_to(value);
-            Log::Info("读取数据成功：" + PathOf(fileName).string());
-            return value;
-        } catch (const std::exception& e) {
-            Log::Error(std::string("读取数据失败：") + e.what());
-            return std::nullopt;
-        }
+                json.get_to(v);
+            value = std::move(v);
+        });
+        return value;
     }
 
     static bool DeleteSaveFile(const std::string& fileName);
 
+    // What the file holds once every save made so far is written: this frame's save when there is
+    // one, else the disk's (after the writer has caught up). Quiet, for checks of the saves; none
+    // when there is no file.
+    static std::optional<std::string> SavedText(const std::string& fileName);
+
     // Where a file name lives.
     static std::filesystem::path PathOf(const std::string& fileName);
 
-    // Called after the temporary file has been written and flushed, just before it replaces the
-    // old file. Tests use it to interrupt a save at that point; empty otherwise.
-    static void SetBeforeReplaceHook(std::function<void(const std::filesystem::path& tempFile)> hook);
+    // This frame's saves reach the disk before the next frame begins; outside a frame, now.
+    static void Commit();
+    // Hands every save made so far to the writer and waits for the disk; false when it failed.
+    static bool Flush();
+    // The end of the run (or of a data folder): flushes and lets the writer go.
+    static void Shutdown();
+
+    // Messages for the player: a damaged file and what was loaded instead, a save that failed.
+    // The listener gets the messages that came before it at once; one it cannot show (false)
+    // waits for the next listener.
+    static void SetNoticeListener(std::function<bool(const std::string&)> listener);
+    // The messages no listener has shown yet.
+    static std::vector<std::string> TakeNotices();
+    // A read-only run (the summary): nothing is written, moved or removed.
+    static void SetReadOnly(bool readOnly);
+    static bool ReadOnly();
+    // Writes on a thread of their own (the default), or in the caller's thread.
+    static void SetThreadedWriter(bool threaded);
+
+    // The name a damaged file is moved to: "<file>.damaged-<yyyyMMdd-HHmmss>".
+    static std::string DamagedName(const std::string& fileName);
 
   private:
-    // Writes the text (with its byte-order mark) atomically; logs and returns false on failure.
-    static bool WriteText(const std::string& fileName, const std::string& text);
-    // The parsed document; logs the missing file or the read error and returns nothing.
-    static std::optional<Json> ReadJson(const std::string& fileName);
+    static bool Enqueue(const std::string& fileName, std::string text);
+    // Reads fileName, or its backup when it is damaged, and hands the document to take, which
+    // throws when the document does not fit the record.
+    static void Load(const std::string& fileName, const std::function<void(const Json&)>& take);
 };

@@ -1,12 +1,14 @@
 #include "game/core/PlayerModel.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Saturating.h"
 #include "game/core/FileName.h"
 #include "game/core/GameData.h"
 #include "game/core/JsonFields.h"
@@ -16,8 +18,19 @@ void to_json(nlohmann::ordered_json& j, const GameData& r) { JsonFields::Write(j
 void from_json(const nlohmann::ordered_json& j, GameData& r) { JsonFields::Read(j, r); }
 
 namespace {
+
 constexpr int kGridCount = 20;
+constexpr int kMax = std::numeric_limits<int>::max();
+
+// A saved value outside what the game can hold is brought in with a warning naming it.
+int InRange(const char* field, int value, int lo, int hi) {
+    int clamped = std::clamp(value, lo, hi);
+    if (clamped != value)
+        Log::Warning("{0} {1} 的值 {2} 超出范围，已改为 {3}", FileName::GameData, field, value, clamped);
+    return clamped;
 }
+
+}  // namespace
 
 const std::vector<int>& PlayerModel::InitialGrids() {
     static const std::vector<int> grids{6, 7, 8, 11, 12, 13, 16, 17, 18};
@@ -47,6 +60,8 @@ void PlayerModel::SavePlayerData() {
     d.isInSettlement = IsInSettlement;
     d.goldBeforeSettlement = GoldBeforeSettlement;
     d.remainingRoundsBeforeSettlement = RemainingRoundsBeforeSettlement;
+    d.currentRoundBeforeSettlement = CurrentRoundBeforeSettlement;
+    d.totalRoundsBeforeSettlement = TotalRoundsBeforeSettlement;
     JsonSaveManager::SaveData(d, FileName::GameData);
 }
 
@@ -81,19 +96,20 @@ void PlayerModel::LoadPlayerData() {
         return;
     }
     // Nobody listens yet while the model loads, so the values are taken over silently.
-    LuckStar.SetValueWithoutEvent(data->luckStar);
-    PlayerGold.SetValueWithoutEvent(data->playerGold);
-    TotalRounds.SetValueWithoutEvent(data->totalRounds);
-    CurrentRound.SetValueWithoutEvent(data->currentRound);
-    RemainingRounds.SetValueWithoutEvent(data->remainingRounds);
-    TargetGold.SetValueWithoutEvent(data->targetGold);
-    CurrentLevel.SetValueWithoutEvent(data->currentLevel);
+    LuckStar.SetValueWithoutEvent(InRange("luckStar", data->luckStar, 0, kMax));
+    PlayerGold.SetValueWithoutEvent(InRange("playerGold", data->playerGold, 0, kMax));
+    TotalRounds.SetValueWithoutEvent(InRange("totalRounds", data->totalRounds, 0, kMax));
+    CurrentRound.SetValueWithoutEvent(InRange("currentRound", data->currentRound, 0, kMax));
+    RemainingRounds.SetValueWithoutEvent(InRange("remainingRounds", data->remainingRounds, 0, kMax));
+    TargetGold.SetValueWithoutEvent(InRange("targetGold", data->targetGold, 0, kMax));
+    CurrentLevel.SetValueWithoutEvent(InRange("currentLevel", data->currentLevel, 1, kMax));
     IsFirstLoadLevel.SetValueWithoutEvent(data->isFirstLoadLevel);
     IsFirstPlayStartAnime.SetValueWithoutEvent(data->isFirstPlayStartAnime);
     IsFirstPlayShopAnime.SetValueWithoutEvent(data->isFirstPlayShopAnime);
     isFirstPlayHowToPlayAnime.SetValueWithoutEvent(data->isFirstPlayHowToPlayAnime);
-    RentPaidCount.SetValueWithoutEvent(data->rentPaidCount);
-    TodayAdWatchCount.SetValueWithoutEvent(data->todayAdWatchCount);
+    RentPaidCount.SetValueWithoutEvent(InRange("rentPaidCount", data->rentPaidCount, 0, kMax));
+    TodayAdWatchCount.SetValueWithoutEvent(
+        InRange("todayAdWatchCount", data->todayAdWatchCount, 0, MAX_AD_WATCH_PER_DAY));
     LastAdWatchDate = data->lastAdWatchDate;
     soundSwitch = data->soundSwitch;
     musicSwitch = data->musicSwitch;
@@ -108,20 +124,33 @@ void PlayerModel::LoadPlayerData() {
     }
     ShopFoodIds = data->shopFoodIds;
     IsInSettlement = data->isInSettlement;
-    GoldBeforeSettlement = data->goldBeforeSettlement;
-    RemainingRoundsBeforeSettlement = data->remainingRoundsBeforeSettlement;
+    GoldBeforeSettlement = InRange("goldBeforeSettlement", data->goldBeforeSettlement, 0, kMax);
+    RemainingRoundsBeforeSettlement =
+        InRange("remainingRoundsBeforeSettlement", data->remainingRoundsBeforeSettlement, -1, kMax);
+    CurrentRoundBeforeSettlement =
+        InRange("currentRoundBeforeSettlement", data->currentRoundBeforeSettlement, -1, kMax);
+    TotalRoundsBeforeSettlement =
+        InRange("totalRoundsBeforeSettlement", data->totalRoundsBeforeSettlement, -1, kMax);
 
     CheckAndResetDailyAdCount();
 
     if (IsInSettlement) {
-        // Most interruptions come before the day was counted; giving a day back then would add one.
+        // The settlement's snapshot says whether it had counted the day yet; files without one
+        // give a day back.
         int days = RemainingRounds.Value();
-        int restored =
-            RemainingRoundsBeforeSettlement < 0 ? days + 1 : std::max(days, RemainingRoundsBeforeSettlement);
+        bool known = RemainingRoundsBeforeSettlement >= 0;
+        int restored = known ? std::max(days, RemainingRoundsBeforeSettlement) : Saturating::Add(days, 1);
         Log::Info("[PlayerModel] 检测到未完成的结算！回滚金币: {0} -> {1}, 天数+1: {2} -> {3}",
                   PlayerGold.Value(), GoldBeforeSettlement, days, restored);
         PlayerGold.SetValueWithoutEvent(GoldBeforeSettlement);
         RemainingRounds.SetValueWithoutEvent(restored);
+        if (known && CurrentRoundBeforeSettlement >= 0 && TotalRoundsBeforeSettlement >= 0) {
+            CurrentRound.SetValueWithoutEvent(CurrentRoundBeforeSettlement);
+            TotalRounds.SetValueWithoutEvent(TotalRoundsBeforeSettlement);
+        } else if (known && restored > days) {
+            CurrentRound.SetValueWithoutEvent(std::max(0, CurrentRound.Value() - 1));
+            TotalRounds.SetValueWithoutEvent(std::max(1, TotalRounds.Value() - 1));
+        }
         EndSettlement();
     }
     Log::Info("[PlayerModel] 加载玩家数据: 金币={0}, 解锁格子数={1}, 交租次数={2}", PlayerGold.Value(),
@@ -137,33 +166,42 @@ void PlayerModel::InitLevel(int level, int rounds, int target) {
 }
 
 void PlayerModel::NextRound() {
-    CurrentRound.SetValue(CurrentRound.Value() + 1);
-    TotalRounds.SetValue(TotalRounds.Value() + 1);
-    RemainingRounds.SetValue(RemainingRounds.Value() - 1);
+    CurrentRound.SetValue(Saturating::Add(CurrentRound.Value(), 1));
+    TotalRounds.SetValue(Saturating::Add(TotalRounds.Value(), 1));
+    RemainingRounds.SetValue(Saturating::Sub(RemainingRounds.Value(), 1));
     SavePlayerData();
+    JsonSaveManager::Commit();
 }
 
 void PlayerModel::BeginSettlement() {
     IsInSettlement = true;
     GoldBeforeSettlement = PlayerGold.Value();
     RemainingRoundsBeforeSettlement = RemainingRounds.Value();
+    CurrentRoundBeforeSettlement = CurrentRound.Value();
+    TotalRoundsBeforeSettlement = TotalRounds.Value();
     SavePlayerData();
+    JsonSaveManager::Commit();
 }
 
 void PlayerModel::EndSettlement() {
     ClearSettlementState();
     SavePlayerData();
+    JsonSaveManager::Commit();
 }
 
 void PlayerModel::ClearSettlementState() {
     IsInSettlement = false;
     GoldBeforeSettlement = 0;
     RemainingRoundsBeforeSettlement = -1;
+    CurrentRoundBeforeSettlement = -1;
+    TotalRoundsBeforeSettlement = -1;
 }
 
 void PlayerModel::AddGold(int amount) {
-    PlayerGold.SetValue(PlayerGold.Value() + amount);
-    SavePlayerData();
+    PlayerGold.SetValue(Saturating::Add(PlayerGold.Value(), amount));
+    // A settlement's gold is not final until its day is counted, which saves it; a restart
+    // before that rolls it back anyway.
+    if (!IsInSettlement) SavePlayerData();
 }
 
 bool PlayerModel::IsLevelCleared() const { return PlayerGold.Value() >= TargetGold.Value(); }

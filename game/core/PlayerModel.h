@@ -1,7 +1,8 @@
 #pragma once
 // The player's progress: gold, luck stars, level, days, plates, the daily advert allowance, the
 // saved shop offer, the sound switches, first-time flags and the settlement guard. Loaded from
-// "gameData_v5.json" when the architecture initialises it; every change it makes is saved.
+// "gameData_v5.json" when the architecture initialises it; every change it makes is saved (the
+// gold a settlement adds, with the day's end).
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
     // The days left when the settlement began (-1: none): a roll-back gives a day back only when
     // the settlement had already counted it.
     int RemainingRoundsBeforeSettlement = -1;
+    int CurrentRoundBeforeSettlement = -1;
+    int TotalRoundsBeforeSettlement = -1;
 
     void SavePlayerData();
     void LoadPlayerData();

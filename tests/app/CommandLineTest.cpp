@@ -6,13 +6,15 @@ namespace {
 
 TEST(CommandLineTest, ValidLines) {
     auto r = ParseCommandLine({"--headless", "--frames", "400", "--screenshot=menu.png", "--seed", "7",
-                               "--data-dir", "/tmp/x", "--play-mode", "host", "--server", "http://127.0.0.1:8080"});
+                               "--data-dir", "/tmp/x", "--play-mode", "host", "--server", "http://127.0.0.1:8080",
+                               "--content-dir", "/opt/c"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 400);
     EXPECT_EQ(r.options.screenshot, "menu.png");
     EXPECT_EQ(r.options.seed, 7u);
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
+    EXPECT_EQ(r.options.contentDir, "/opt/c");
     EXPECT_EQ(r.options.playMode, "host");
     EXPECT_EQ(ParseCommandLine({}).options.playMode, "offline");
 }
@@ -30,6 +32,8 @@ TEST(CommandLineTest, InvalidLinesHaveClearMessages) {
         {{"--play-mode", "online"}, "option --play-mode must be offline or host, not 'online'"},
         {{"--play-mode", "host"}, "--play-mode host needs --server URL"},
         {{"--data-dir="}, "option --data-dir needs a directory"},
+        {{"--content-dir"}, "option --content-dir needs a directory"},
+        {{"--content-dir="}, "option --content-dir needs a directory"},
     };
     for (auto& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args[0];
 }

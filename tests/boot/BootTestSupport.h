@@ -26,6 +26,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/package/ContentPacker.h"
 #include "engine/package/Packages.h"
@@ -151,6 +152,7 @@ class BootTest : public ::testing::Test {
         EventGroup::RemoveAllListener();
         StreamingAssetsHelper::Reset();
         BootSettings::Reset();
+        Log::ClearHistory();  // a console sees this test's lines only
         Platform::SetDataDirectory(tmp.path() / "data");
         Packages::SetBuiltinRoot(tmp.path() / "builtin");
         Packages::SetCacheRoot(tmp.path() / "cache");

@@ -17,6 +17,7 @@ class ConsoleModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Platform::SetClock(std::make_unique<FixedClock>(LocalDateTime{2024, 5, 1, 9, 5, 7}));
+        Log::ClearHistory();
         console = GameObject::Create("Console")->AddComponent<ConsoleToScreen>();
     }
     void TearDown() override { Platform::SetClock(nullptr); }

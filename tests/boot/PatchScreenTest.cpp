@@ -164,7 +164,7 @@ TEST_F(PatchScreenTest, FailuresOfferTheirRetryAndTheEndClosesTheFlow) {
 }
 
 TEST_F(PatchScreenTest, TheConsoleDrawsTheLogOverTheScreen) {
-    ImGuiLayer gui(display);
+    ImGuiLayer gui(display, true);
     ASSERT_TRUE(gui.ok());
     auto* console = GameObject::Create("Console")->AddComponent<ConsoleToScreen>();
     console->baseFontSize = 36;
@@ -173,15 +173,14 @@ TEST_F(PatchScreenTest, TheConsoleDrawsTheLogOverTheScreen) {
     Log::Error("初始化补丁包失败,错误信息:no built-in content");
     for (int i = 0; i < 3; ++i) Log::Info("[FoodItemSystem] 加载模板完成，数量: {0}", 46 + i);
     ASSERT_EQ(console->logEntries().size(), 6u);
-    // Hidden until F1.
-    Frames(1);
-    EventSystem::Current().QueueKeyPress(KeyCode::F1);
-    Frames(2);
-    EXPECT_TRUE(console->overlayVisible);
-    Picture("console");
     console->showConsole = false;
     Frames(1);
     Picture("console_hidden");
+    // F1 shows the list, as the "Log" button does.
+    EventSystem::Current().QueueKeyPress(KeyCode::F1);
+    Frames(3);
+    EXPECT_TRUE(console->showConsole);
+    Picture("console");
 }
 
 }  // namespace

@@ -102,3 +102,24 @@ TEST_F(StateMachineTest, MessagesReachEveryOwnerOfExactlyTheirClassInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StateMachineTest, AHandlerRemovedByAnEarlierOneOfTheSameMessageIsNotCalled) {
+    std::vector<std::string> got;
+    int a = 0, b = 0, c = 0;
+    EventExtend::AddListener<EventDefine::PatchStateChange>(&a, [&](const auto&) {
+        got.push_back("a");
+        EventGroup::RemoveListener(&b, typeid(EventDefine::PatchStateChange));
+        EventGroup::RemoveListener(&a);  // itself, while running
+        // Added during the message: from the next one on.
+        EventExtend::AddListener<EventDefine::PatchStateChange>(&c, [&](const auto&) { got.push_back("c"); });
+    });
+    EventExtend::AddListener<EventDefine::PatchStateChange>(&b, [&](const auto&) { got.push_back("b"); });
+    EventDefine::PatchStateChange::SendEventMessage("x");
+    EXPECT_EQ(got, std::vector<std::string>{"a"});
+    EventDefine::PatchStateChange::SendEventMessage("y");
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "c"}));
+}
+
+}  // namespace

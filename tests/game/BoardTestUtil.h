@@ -15,6 +15,7 @@
 #include "GameTestUtil.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SaveFolder.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/board/FoodImpactSystem.h"
@@ -47,7 +48,7 @@ class BoardTest : public ::testing::Test {
         Stop();
         PoolManager::Instance().Clear();
         GameStateHooks::Reset();
-        JsonSaveManager::SetBeforeReplaceHook(nullptr);
+        SaveFolder::SetHooks({});
     }
 
     // Replaces a fixture table (or any asset file) before Start.

@@ -1,4 +1,5 @@
 // Templates, owned foods and their save file, plates, levels and the bag of the food item system.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -101,11 +102,15 @@ TEST_F(FoodItemSystemTest, LoadedInstancesAreRepairedAndSavedOnce) {
         "1": {"instanceId": 1, "templateId": 1, "itemName": "苹果", "inBag": false},
         "5": {"instanceId": 5, "templateId": 3, "itemName": "鸡蛋", "delayOut": 3, "delayTimer": -1, "inBag": true}},
         "NextInstanceId": 6})");
-    int instanceSaves = 0;
-    JsonSaveManager::SetBeforeReplaceHook([&](const std::filesystem::path& temp) {
-        if (temp.filename().string().find(FileName::FoodInstanceData) != std::string::npos) ++instanceSaves;
-    });
+    std::atomic<int> instanceSaves = 0;
+    SaveFolder::Hooks hooks;
+    hooks.onStep = [&](const std::vector<SaveChange>& step) {
+        for (auto& change : step)
+            if (change.name == FileName::FoodInstanceData) ++instanceSaves;
+    };
+    SaveFolder::SetHooks(hooks);
     Start();
+    JsonSaveManager::Flush();
     EXPECT_EQ(instanceSaves, 1);
     EXPECT_TRUE(log.Has("[FoodItemSystem] 修复实例 inBag: 苹果 (instanceId: 1)"));
     EXPECT_EQ(log.Count("[FoodItemSystem] 已修复实例数据"), 1);
@@ -120,7 +125,8 @@ TEST_F(FoodItemSystemTest, LoadedInstancesAreRepairedAndSavedOnce) {
     log.Clear();
     Stop();
     Start();
-    JsonSaveManager::SetBeforeReplaceHook(nullptr);
+    JsonSaveManager::Flush();
+    SaveFolder::SetHooks({});
     EXPECT_FALSE(log.Has("[FoodItemSystem] 已修复实例数据"));
     EXPECT_TRUE(log.Has("[FoodItemSystem] 加载实例成功，数量: 2"));
     EXPECT_EQ(instanceSaves, 0);

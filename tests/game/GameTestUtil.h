@@ -7,6 +7,7 @@
 
 #include "engine/assets/AssetProvider.h"
 #include "engine/core/Platform.h"
+#include "game/core/JsonSaveManager.h"
 
 // Text assets read from a folder for the life of the object.
 class ScopedAssets {
@@ -46,8 +47,11 @@ class ScopedRecordingRandom {
 class ScopedDataDirectory {
   public:
     explicit ScopedDataDirectory(std::filesystem::path dir) { Platform::SetDataDirectory(std::move(dir)); }
-    // Back to the default directory.
-    ~ScopedDataDirectory() { Platform::SetDataDirectory({}); }
+    // Back to the default directory, once every save is on the disk.
+    ~ScopedDataDirectory() {
+        JsonSaveManager::Shutdown();
+        Platform::SetDataDirectory({});
+    }
     ScopedDataDirectory(const ScopedDataDirectory&) = delete;
     ScopedDataDirectory& operator=(const ScopedDataDirectory&) = delete;
 };

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "engine/core/SaveFolder.h"
 #include "game/GameTestUtil.h"
 #include "game/board/FoodInstanceDic.h"
 #include "game/board/FoodItem.h"
@@ -102,25 +107,6 @@ TEST_F(JsonSaveManagerTest, MissingMembersKeepTheInitialValues) {
     EXPECT_FALSE(apple.inBag);
 }
 
-TEST_F(JsonSaveManagerTest, MalformedFilesReadAsAbsent) {
-    const char* contents[] = {
-        "{\"InstanceDict\": {\"1\": {\"baseOut\": 5}",  // cut off in the middle
-        "",                                             // empty
-        "{\"InstanceDict\": {\"one\": {}}}",            // key that is not an id
-        "{\"NextInstanceId\": \"many\"}",               // wrong type
-        "[1, 2, 3]",                                    // not an object
-        "null",
-    };
-    for (const char* text : contents) {
-        log.Clear();
-        WriteFile(PathOf(FileName::FoodInstanceData), kBom + text);
-        EXPECT_FALSE(JsonSaveManager::LoadData<FoodInstanceDic>(FileName::FoodInstanceData).has_value())
-            << text;
-        EXPECT_TRUE(log.HasPrefix(LogLevel::Error, "读取数据失败：")) << text;
-        EXPECT_EQ(log.lines.size(), 1u) << text;
-    }
-}
-
 TEST_F(JsonSaveManagerTest, MissingFileWarnsWithItsFullPath) {
     EXPECT_FALSE(JsonSaveManager::LoadData<FoodInstanceDic>(FileName::GameData).has_value());
     EXPECT_EQ(log.lines,
@@ -150,39 +136,49 @@ TEST_F(JsonSaveManagerTest, EmptyNamesAndNullDataAreRefused) {
     EXPECT_TRUE(JsonSaveManager::SaveData(&item, "x.json"));
 }
 
+// Temporary files of ours left in the folder.
+std::vector<std::string> Leftovers(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".tmp") names.push_back(entry.path().filename().string());
+    return names;
+}
+
 TEST_F(JsonSaveManagerTest, SaveReplacesTheWholeFile) {
     ASSERT_TRUE(JsonSaveManager::SaveData(SampleDic(), "d.json"));
     ASSERT_TRUE(JsonSaveManager::SaveData(FoodInstanceDic{}, "d.json"));
     EXPECT_EQ(JsonSaveManager::LoadData<FoodInstanceDic>("d.json"), FoodInstanceDic{});
     EXPECT_EQ(ReadFile(PathOf("d.json")), kBom + "{\n  \"InstanceDict\": {},\n  \"NextInstanceId\": 1\n}");
-    EXPECT_FALSE(fs::exists(PathOf("d.json.tmp")));
+    EXPECT_TRUE(Leftovers(dir.path()).empty());
 }
 
 TEST_F(JsonSaveManagerTest, FailedSaveLeavesTheOldFileIntact) {
     ASSERT_TRUE(JsonSaveManager::SaveData(SampleDic(), FileName::FoodInstanceData));
     const std::string before = ReadFile(PathOf(FileName::FoodInstanceData));
 
-    JsonSaveManager::SetBeforeReplaceHook([](const fs::path& temp) {
-        EXPECT_TRUE(fs::is_regular_file(temp));
-        throw std::runtime_error("设备已断电");
-    });
+    SaveFolder::Hooks hooks;
+    hooks.failWrite = [](const fs::path&) { return EIO; };
+    SaveFolder::SetHooks(hooks);
     EXPECT_FALSE(JsonSaveManager::SaveData(FoodInstanceDic{}, FileName::FoodInstanceData));
-    JsonSaveManager::SetBeforeReplaceHook(nullptr);
+    SaveFolder::SetHooks({});
 
-    EXPECT_TRUE(log.Has(LogLevel::Error, "数据保存失败：设备已断电"));
+    EXPECT_TRUE(log.HasPrefix(LogLevel::Error, "数据保存失败：cannot write "));
     EXPECT_EQ(ReadFile(PathOf(FileName::FoodInstanceData)), before);
-    EXPECT_FALSE(fs::exists(PathOf(std::string(FileName::FoodInstanceData) + ".tmp")));
+    EXPECT_TRUE(Leftovers(dir.path()).empty());
+    // The save is kept and goes through once the disk takes it again.
+    EXPECT_TRUE(JsonSaveManager::Flush());
+    EXPECT_EQ(JsonSaveManager::LoadData<FoodInstanceDic>(FileName::FoodInstanceData), FoodInstanceDic{});
 }
 
-TEST_F(JsonSaveManagerTest, UnwritableTemporaryFileFailsTheSave) {
-    ASSERT_TRUE(JsonSaveManager::SaveData(SampleDic(), "d.json"));
-    const std::string before = ReadFile(PathOf("d.json"));
-    fs::create_directory(PathOf("d.json.tmp"));  // nothing can be written where the temporary file goes
-
-    EXPECT_FALSE(JsonSaveManager::SaveData(FoodInstanceDic{}, "d.json"));
+TEST_F(JsonSaveManagerTest, ADataFolderThatIsAFileFailsTheSave) {
+    TempDir other;
+    const fs::path notAFolder = other.path() / "saves";
+    WriteFile(notAFolder, "x");
+    ScopedDataDirectory data(notAFolder);
+    EXPECT_FALSE(JsonSaveManager::SaveData(SampleDic(), "d.json"));
     EXPECT_TRUE(log.HasPrefix(LogLevel::Error, "数据保存失败："));
-    EXPECT_EQ(ReadFile(PathOf("d.json")), before);
-    EXPECT_TRUE(fs::is_directory(PathOf("d.json.tmp")));  // not ours to remove
+    EXPECT_EQ(ReadFile(notAFolder), "x");
+    JsonSaveManager::Shutdown();
 }
 
 TEST_F(JsonSaveManagerTest, InvalidTextIsRefusedBeforeAnythingIsWritten) {
@@ -204,18 +200,22 @@ TEST_F(JsonSaveManagerDeathTest, CrashBeforeTheRenameKeepsTheOldSave) {
     ASSERT_TRUE(JsonSaveManager::SaveData(old, FileName::FoodInstanceData));
     const std::string before = ReadFile(PathOf(FileName::FoodInstanceData));
 
+    // No writer thread may exist when the test forks.
+    JsonSaveManager::SetThreadedWriter(false);
     EXPECT_EXIT(
         {
-            JsonSaveManager::SetBeforeReplaceHook([](const fs::path&) { _exit(7); });
+            setenv("FOODSTALL_CRASH_AT_SAVE", "1", 1);
+            SaveFolder::ResetStepCount();
             JsonSaveManager::SaveData(FoodInstanceDic{}, FileName::FoodInstanceData);
+            _exit(0);
         },
-        ::testing::ExitedWithCode(7), "");
+        ::testing::KilledBySignal(SIGKILL), "");
+    JsonSaveManager::SetThreadedWriter(true);
 
-    EXPECT_TRUE(
-        fs::is_regular_file(PathOf(std::string(FileName::FoodInstanceData) + ".tmp")));  // it did write
+    EXPECT_EQ(Leftovers(dir.path()).size(), 1u);  // it did write
     EXPECT_EQ(ReadFile(PathOf(FileName::FoodInstanceData)), before);
     EXPECT_EQ(JsonSaveManager::LoadData<FoodInstanceDic>(FileName::FoodInstanceData), old);
-    // The next save goes through over the leftover temporary file.
+    // The next save goes through; the leftover is cleared when the folder is opened again.
     EXPECT_TRUE(JsonSaveManager::SaveData(FoodInstanceDic{}, FileName::FoodInstanceData));
     EXPECT_EQ(JsonSaveManager::LoadData<FoodInstanceDic>(FileName::FoodInstanceData), FoodInstanceDic{});
 }

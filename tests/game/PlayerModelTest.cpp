@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +10,8 @@
 
 #include "GameTestUtil.h"
 #include "engine/core/Platform.h"
+#include "engine/core/SaveFolder.h"
+#include "game/core/JsonSaveManager.h"
 #include "game/core/FileName.h"
 #include "game/core/PlayerModel.h"
 #include "support/LogCapture.h"
@@ -157,6 +161,95 @@ TEST_F(PlayerModelTest, DayAndSettlementOperationsSave) {
     EXPECT_EQ(ReadSave()["isInSettlement"], false);
     EXPECT_FALSE(model.IsLevelCleared());
     EXPECT_FALSE(model.IsGameOver());
+}
+
+// Values from the file are brought into the range the game can hold, each with a warning that
+// names the file and the field; numbers beyond an int are clamped, never wrapped.
+TEST_F(PlayerModelTest, SavedValuesOutOfRangeAreClampedWithAWarning) {
+    struct Case {
+        const char* field;
+        const char* saved;
+        int expected;
+        std::function<int(PlayerModel&)> read;
+    } cases[] = {
+        {"playerGold", "1e20", 2147483647, [](PlayerModel& m) { return m.PlayerGold.Value(); }},
+        {"playerGold", "99999999999", 2147483647, [](PlayerModel& m) { return m.PlayerGold.Value(); }},
+        {"playerGold", "-500", 0, [](PlayerModel& m) { return m.PlayerGold.Value(); }},
+        {"currentLevel", "-2", 1, [](PlayerModel& m) { return m.CurrentLevel.Value(); }},
+        {"remainingRounds", "-3", 0, [](PlayerModel& m) { return m.RemainingRounds.Value(); }},
+        {"luckStar", "-1", 0, [](PlayerModel& m) { return m.LuckStar.Value(); }},
+        {"todayAdWatchCount", "5000", 20, [](PlayerModel& m) { return m.TodayAdWatchCount.Value(); }},
+        {"targetGold", "-9e99", 0, [](PlayerModel& m) { return m.TargetGold.Value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.saved);
+        WriteSave(std::string(R"({"lastAdWatchDate": "20261222", ")") + c.field + "\": " + c.saved + "}");
+        LogCapture log;
+        PlayerModel m;
+        m.LoadPlayerData();
+        EXPECT_EQ(c.read(m), c.expected);
+        bool warned = false;
+        for (auto& [level, line] : log.lines)
+            warned |= level == LogLevel::Warning && line.find(FileName::GameData) != std::string::npos &&
+                      line.find(c.field) != std::string::npos;
+        EXPECT_TRUE(warned);
+        EXPECT_FALSE(log.Has("[PlayerModel] 创建新玩家数据"));
+    }
+}
+
+TEST_F(PlayerModelTest, GoldAndDayCountersStopAtTheTopOfTheRange) {
+    WriteSave(R"({"lastAdWatchDate": "20261222", "playerGold": 2147483600, "remainingRounds": -2147483648,
+                  "currentRound": 2147483647, "totalRounds": 2147483647})");
+    model.LoadPlayerData();
+    model.AddGold(100);
+    EXPECT_EQ(model.PlayerGold.Value(), 2147483647);
+    model.RemainingRounds.SetValue(-2147483647 - 1);
+    model.NextRound();
+    EXPECT_EQ(model.CurrentRound.Value(), 2147483647);
+    EXPECT_EQ(model.TotalRounds.Value(), 2147483647);
+    EXPECT_EQ(model.RemainingRounds.Value(), -2147483647 - 1);
+}
+
+// The day given back by the roll-back takes its day counters with it (they are in the same
+// snapshot as the gold), so the replayed day is the same day of the level.
+TEST_F(PlayerModelTest, RollBackGivesTheCountedDayBackWithItsCounters) {
+    WriteSave(R"({"lastAdWatchDate": "20261222", "currentLevel": 1, "remainingRounds": 1, "currentRound": 2,
+                  "totalRounds": 3, "playerGold": 70, "isFirstLoadLevel": false})");
+    model.LoadPlayerData();
+    model.BeginSettlement();
+    model.AddGold(30);
+    model.NextRound();  // the last day of a three-day level is counted, the rent panels open
+    ASSERT_EQ(ReadSave()["currentRound"], 3);
+
+    PlayerModel restarted;
+    restarted.LoadPlayerData();
+    EXPECT_EQ(restarted.PlayerGold.Value(), 70);
+    EXPECT_EQ(restarted.RemainingRounds.Value(), 1);
+    EXPECT_EQ(restarted.CurrentRound.Value(), 2);
+    EXPECT_EQ(restarted.TotalRounds.Value(), 3);
+    auto saved = ReadSave();
+    EXPECT_EQ(saved["currentRound"], 2);
+    EXPECT_EQ(saved["totalRounds"], 3);
+}
+
+// A settlement credits its labels one by one; none of them is a save of its own (the day's end
+// saves the gold, and a restart before it rolls the gold back anyway).
+TEST_F(PlayerModelTest, GoldOfASettlementIsSavedWithTheDaysEnd) {
+    model.LoadPlayerData();
+    model.AddGold(5);
+    EXPECT_EQ(ReadSave()["playerGold"], 5);
+    model.BeginSettlement();
+    std::atomic<int> steps = 0;
+    SaveFolder::Hooks hooks;
+    hooks.onStep = [&](const std::vector<SaveChange>&) { ++steps; };
+    SaveFolder::SetHooks(hooks);
+    for (int i = 0; i < 20; ++i) model.AddGold(3);
+    JsonSaveManager::Flush();
+    EXPECT_EQ(steps, 0);
+    model.NextRound();
+    SaveFolder::SetHooks({});
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(ReadSave()["playerGold"], 65);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "BoardTestUtil.h"
 #include "game/board/RewardGold.h"
+#include "game/core/JsonSaveManager.h"
+#include "game/core/FileName.h"
 
 namespace {
 
@@ -104,7 +106,9 @@ TEST_F(TimedEffectsTest, AnEvolvedFoodIsSavedAsItEvolves) {
     Items().StartSettlement();
     for (int frame = 0; frame < 240 && Food(egg).templateId != 5; ++frame) engine.RunFrames(1);
     ASSERT_EQ(Food(egg).templateId, 5);
-    EXPECT_EQ(ReadSave("foodInstanceData_v5.json")["InstanceDict"][std::to_string(egg)]["templateId"], 5);
+    auto saved = JsonSaveManager::LoadData<FoodInstanceDic>(FileName::FoodInstanceData);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->InstanceDict.at(egg).templateId, 5);
 }
 
 TEST_F(TimedEffectsTest, AFailedRollWaitsAFullPeriod) {

@@ -113,7 +113,7 @@ TEST_F(TimerTest, ThrowingCallbackLeavesItsObjectOutsideThePool) {
     LogCapture logs;
     Timer* t = Timer::StartSecondsTimer(0, [] { throw std::runtime_error("bad step"); });
     engine.Step(kDt);
-    EXPECT_TRUE(logs.Has(LogLevel::Error, "Routine of Timer Timer stopped by an exception: bad step"));
+    EXPECT_TRUE(logs.Has(LogLevel::Exception, "Routine of Timer Timer stopped by an exception: bad step"));
     EXPECT_TRUE(t->gameObject()->activeSelf());
     EXPECT_EQ(t->gameObject()->parent(), nullptr);
     // The next timer does not get it.

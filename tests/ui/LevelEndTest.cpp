@@ -2,11 +2,17 @@
 // counted the gold is set to the case's amount, so the level's check sees exactly that gold
 // against the rent. Then the panels are used through clicks, adverts included.
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "GameRunTest.h"
 #include "engine/ads/LocalRewardedVideoSdk.h"
 #include "engine/ads/RewardedVideo.h"
 #include "engine/ads/RewardedVideoAdView.h"
+#include "engine/core/SaveFolder.h"
 #include "engine/ui/Text.h"
 #include "game/core/FileName.h"
 #include "game/core/GameData.h"
@@ -312,6 +318,64 @@ TEST_F(LevelEndTest, AStopOnTheRentPanelsPlaysTheLastDayAgain) {
         EXPECT_FALSE(Player().IsInSettlement);
         EXPECT_TRUE(log.Has("[PlayerModel] 检测到未完成的结算！回滚金币: 450 -> 120, 天数+1: 0 -> 1"));
         StartDay();
+        Shutdown();
+        log.Clear();
+    }
+}
+
+// Every way out of a level reaches the disk as one step: the guard cleared together with the
+// next level (and, when the stall is closed, with the foods back at the start), never a saved
+// state that is out of the settlement with no days left, which a restart would end again.
+TEST_F(LevelEndTest, EachWayOutOfALevelReachesTheDiskAsOneStep) {
+    enum Way { Pay, CloseStall, Advert };
+    for (Way way : {Pay, CloseStall, Advert}) {
+        SCOPED_TRACE(way);
+        PlayLastDay(5, way == Pay ? 450 : 200, 340);
+        if (way == Advert) {
+            ASSERT_TRUE(RunUntil([this] { return AdvertReady(); }, 5));
+        }
+        std::mutex m;
+        std::vector<std::vector<SaveChange>> steps;
+        SaveFolder::Hooks hooks;
+        hooks.onStep = [&](const std::vector<SaveChange>& step) {
+            std::lock_guard lock(m);
+            steps.push_back(step);
+        };
+        JsonSaveManager::Flush();
+        SaveFolder::SetHooks(hooks);
+        if (way == Pay) {
+            Press(Open<CollectEnoughMoneyPanel>()->btn_next);
+            Press(Open<CollectedMoneyPanel>()->btn_next);
+        } else if (way == CloseStall) {
+            Press(Open<CollectNoEnoughMoneyPanel>()->btn_close);
+        } else {
+            Click(Open<CollectNoEnoughMoneyPanel>()->btn_lookads);
+            LocalRewardedVideoSdk* ads = Adverts::Local();
+            ASSERT_TRUE(RunUntil([ads] { return ads->view() && ads->view()->finished(); }, 8));
+            Press(ads->view()->closeButton);
+        }
+        JsonSaveManager::Flush();
+        SaveFolder::SetHooks({});
+
+        int ends = 0;
+        for (auto& step : steps) {
+            std::optional<nlohmann::json> game, foods;
+            for (auto& change : step) {
+                auto j = nlohmann::json::parse(change.bytes.substr(3));
+                if (change.name == FileName::GameData) game = j;
+                if (change.name == FileName::FoodInstanceData) foods = j;
+            }
+            if (!game) continue;
+            EXPECT_FALSE(!(*game)["isInSettlement"].get<bool>() && (*game)["remainingRounds"].get<int>() <= 0)
+                << game->dump();
+            if ((*game)["isInSettlement"].get<bool>()) continue;
+            ++ends;
+            EXPECT_EQ((*game)["currentLevel"], way == CloseStall ? 1 : 6);
+            if (way == CloseStall) {
+                EXPECT_TRUE(foods.has_value());
+            }
+        }
+        EXPECT_EQ(ends, 1);
         Shutdown();
         log.Clear();
     }

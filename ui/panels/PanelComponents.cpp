@@ -23,6 +23,7 @@
 #include "ui/panels/MainViewPanel2.h"
 #include "ui/panels/OverStroePanel.h"
 #include "ui/panels/RestartPanel.h"
+#include "ui/panels/SaveNoticePanel.h"
 #include "ui/panels/SelectItemPanel.h"
 #include "ui/panels/ShopAnimePanel.h"
 #include "ui/panels/SelectItemPanel2.h"
@@ -60,6 +61,7 @@ void ConnectStateHooks() {
 void RegisterPanelComponents() {
     RegisterWidgetComponents();
     UIManager::RegisterPanel<GameSelectPanel>();
+    UIManager::RegisterPanel<SaveNoticePanel>();
     UIManager::RegisterPanel<MainViewPanel>();
     UIManager::RegisterPanel<TopViewPanel>();
     UIManager::RegisterPanel<SelectItemPanel>();

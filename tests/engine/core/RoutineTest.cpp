@@ -217,8 +217,8 @@ TEST_F(RoutineTest, ExceptionsReachTheAwaitingRoutineOrAreLogged) {
     p->StartRoutine(Throws(p));
     engine.Step(kDt);
     // The type name of an unregistered component is its compiler name.
-    ASSERT_EQ(logs.CountLevel(LogLevel::Error), 1);
-    EXPECT_TRUE(logs.HasPrefix(LogLevel::Error, "Routine of probe "));
+    ASSERT_EQ(logs.CountLevel(LogLevel::Exception), 1);
+    EXPECT_TRUE(logs.HasPrefix(LogLevel::Exception, "Routine of probe "));
     EXPECT_TRUE(logs.lines.back().second.ends_with("Probe stopped by an exception: boom"));
     EXPECT_EQ(engine.routines().count(), 0u);
 }

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "engine/ui/UiTestSupport.h"
 
@@ -135,6 +139,80 @@ TEST_F(DisplayTest, SdlEventsBecomePointerEventsOnTheScreen) {
     const PointerEventData* d = EventSystem::Current().PointerData(Input::kMouseLeft);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->position, Vector2(225.5f, 399.5f));
+}
+
+// Sets or clears environment variables for one test, and puts them back.
+class ScopedEnv {
+public:
+    void Set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (auto& [name, value] : saved_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(DesktopAvailableTest, ADriverAnXDisplayOrAWaylandSocketIsADesktop) {
+    TempDir runtime;
+    std::ofstream(runtime.path() / "wayland-0").put('x');
+    std::ofstream(runtime.path() / "wayland-7").put('x');
+    std::string dir = runtime.path().string(), absolute = (runtime.path() / "wayland-7").string();
+    struct Case {
+        std::map<std::string, std::string> env;
+        bool expected;
+    } cases[] = {
+        {{}, false},
+        {{{"SDL_VIDEODRIVER", "offscreen"}}, true},
+        {{{"DISPLAY", ":0"}}, true},
+        {{{"DISPLAY", ""}}, false},
+        {{{"XDG_RUNTIME_DIR", dir}}, true},  // the default socket name
+        {{{"XDG_RUNTIME_DIR", dir}, {"WAYLAND_DISPLAY", "wayland-7"}}, true},
+        {{{"XDG_RUNTIME_DIR", dir}, {"WAYLAND_DISPLAY", "wayland-3"}}, false},
+        {{{"WAYLAND_DISPLAY", absolute}}, true},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, false},  // a relative name needs the runtime folder
+    };
+    for (const Case& c : cases) {
+        auto env = [&](const char* name) -> const char* {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        std::string shown;
+        for (auto& [k, v] : c.env) shown += k + "=" + v + " ";
+        EXPECT_EQ(DesktopAvailable(env), c.expected) << shown;
+    }
+}
+
+TEST(DisplayNoDesktopTest, AWindowWithoutADesktopIsNotOpenedOnAnInvisibleDriver) {
+    struct Case {
+        const char* display;
+        const char* why;
+    } cases[] = {
+        {nullptr, "nothing in the environment"},
+        // SDL cannot reach that X server and falls back to its offscreen driver.
+        {":987", "an X display that is not there"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env;
+        env.Set("SDL_VIDEODRIVER", nullptr);
+        env.Set("DISPLAY", c.display);
+        env.Set("WAYLAND_DISPLAY", nullptr);
+        env.Set("XDG_RUNTIME_DIR", nullptr);
+        Display display;
+        EXPECT_FALSE(display.Open(DisplayOptions{})) << c.why;
+        EXPECT_TRUE(display.noDisplay()) << c.why;
+        EXPECT_FALSE(display.isOpen()) << c.why;
+    }
 }
 
 }  // namespace

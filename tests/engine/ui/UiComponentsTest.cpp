@@ -32,10 +32,7 @@ public:
     void IntList(const char* n, std::vector<int>&) override { names.insert(n); }
     void FloatList(const char* n, std::vector<float>&) override { names.insert(n); }
     void StringList(const char* n, std::vector<std::string>&) override { names.insert(n); }
-    void SpriteValue(const char* n, const Sprite*&) override { names.insert(n); }
-    void SpriteList(const char* n, std::vector<const Sprite*>&) override { names.insert(n); }
-    void AudioValue(const char* n, const AudioClip*&) override { names.insert(n); }
-    void CurveValue(const char* n, AnimationCurve&) override { names.insert(n); }
+    void Typed(const char* n, std::type_index, void*) override { names.insert(n); }
     void ObjectPath(const char* n, const std::string&, std::function<bool(GameObject*)>) override {
         names.insert(n);
     }
