@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -25,6 +26,7 @@ constexpr const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 struct State {
     std::vector<SaveChange> pending;  // this frame's saves, in the order they were first asked for
+    std::map<std::string, std::string> handedOver;  // by path: the latest text given to the writer
     bool commitRequested = false;
     Engine* hooked = nullptr;
     std::shared_ptr<SaveFolder> folder;
@@ -90,6 +92,7 @@ void EndFrame() {
     State& s = state();
     if (!s.writer) return;
     if (!s.pending.empty()) {
+        for (const SaveChange& c : s.pending) s.handedOver[JsonSaveManager::PathOf(c.name).string()] = c.bytes;
         s.writer->Submit(std::move(s.pending));
         s.pending.clear();
     }
@@ -196,7 +199,7 @@ std::optional<std::string> JsonSaveManager::SavedText(const std::string& fileNam
     State& s = state();
     for (auto it = s.pending.rbegin(); it != s.pending.rend(); ++it)
         if (it->name == fileName) return it->bytes;
-    if (s.writer) s.writer->Flush();
+    if (auto it = s.handedOver.find(PathOf(fileName).string()); it != s.handedOver.end()) return it->second;
     std::ifstream in(PathOf(fileName), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream text;
@@ -220,6 +223,7 @@ bool JsonSaveManager::Flush() {
     State& s = state();
     if (!s.writer) return s.pending.empty();
     if (!s.pending.empty()) {
+        for (const SaveChange& c : s.pending) s.handedOver[JsonSaveManager::PathOf(c.name).string()] = c.bytes;
         s.writer->Submit(std::move(s.pending));
         s.pending.clear();
     }
@@ -234,6 +238,7 @@ void JsonSaveManager::Shutdown() {
     s.writer.reset();
     s.folder.reset();
     s.pending.clear();
+    s.handedOver.clear();
     s.commitRequested = false;
     s.failureShown = false;
 }
@@ -319,6 +324,7 @@ bool JsonSaveManager::DeleteSaveFile(const std::string& fileName) {
         return false;
     }
     Flush();
+    state().handedOver.erase(PathOf(fileName).string());
     try {
         const fs::path path = PathOf(fileName);
         if (fs::is_regular_file(path)) {
