@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectConversions.h"
+#include "game/balance/BoardPlayer.h"
 #include "game/board/FoodImpactSystem.h"
 #include "game/board/FoodItemDrag.h"
 #include "game/board/FoodItemSystem.h"
@@ -32,7 +33,8 @@
 
 namespace {
 
-constexpr int kMaxMovesPerDay = 8;
+// The day's drops are over: the start button is pressed (again, if it did not take).
+constexpr int kDayDone = 1 << 20;
 // Time a drop needs to play out (the merge animation is the longest, 0.6 s).
 constexpr float kAfterDrag = 0.9f;
 // An advert asked for that does not come: how long to wait before closing the stall instead.
@@ -84,15 +86,11 @@ bool AnswerUpdateScreen(Engine& engine) {
     return Click(screen->confirm.get());
 }
 
-int DayGold(FoodImpactSystem& impacts) {
-    int sum = 0;
-    for (auto& [plate, gold] : impacts.CalculateAllFinalGold()) sum += gold;
-    return sum;
-}
-
 }  // namespace
 
-AutoPlayer::AutoPlayer(Engine& engine, int days, std::FILE* out) : engine_(engine), days_(days), out_(out) {
+AutoPlayer::AutoPlayer(Engine& engine, int days, std::FILE* out, const std::string& player, uint64_t seed)
+    : engine_(engine), player_(BoardPlayer::Make(player, seed)), days_(days), out_(out) {
+    if (!player_) player_ = BoardPlayer::Make("greedy", seed);
     hook_ = engine_.AddHook(FramePhase::AfterUpdate, [this] { Tick(); });
 }
 
@@ -117,6 +115,13 @@ void AutoPlayer::Tick() {
             wait_ = 0.5f;
         }
         return;
+    }
+    if (useFastSettlement_) {
+        if (PlayerModel* player = GameArch()->GetModel<PlayerModel>()) {
+            player->fastSettlement = true;
+            player->SavePlayerData();
+        }
+        useFastSettlement_ = false;
     }
     WatchDays();
     if (finished_) return;
@@ -267,14 +272,14 @@ bool AutoPlayer::ChooseOffer() {
         return panel != nullptr;
     }
     if (pickedSlot_ < 0) {
-        FoodItemSystem* items = GameArch()->GetSystem<FoodItemSystem>();
-        int best = 0, bestValue = -1;
-        for (size_t i = 0; i < panel->currentFoods.size() && i < 3; ++i) {
-            const FoodItem* t = items ? items->GetFoodTemplate(panel->currentFoods[i].templateId) : nullptr;
-            int value = t ? t->baseOut + t->delayOut + t->AddEffect * 2 + t->MultiplyEffect * t->baseOut : 0;
-            if (value > bestValue) best = static_cast<int>(i), bestValue = value;
+        std::optional<BoardView> board = BoardView::Current();
+        int pick = board ? player_->ChooseOffer(*board, panel->currentFoods) : -1;
+        if (pick < 0) {
+            Click(panel->skipBtn);
+            wait_ = 0.5f;
+            return true;
         }
-        if (Click(panel->selectBtn[best])) pickedSlot_ = best;
+        if (Click(panel->selectBtn[pick])) pickedSlot_ = pick;
         wait_ = 0.3f;
         return true;
     }
@@ -292,61 +297,21 @@ bool AutoPlayer::Serve() {
         movesToday_ = 0;
         return false;
     }
-    if (movesToday_ < kMaxMovesPerDay) {
-        if (std::optional<Move> move = FindMove()) {
+    std::optional<BoardView> board = BoardView::Current();
+    if (!board) return false;
+    if (movesToday_ < player_->MaxMovesPerDay()) {
+        if (std::optional<BoardMove> move = player_->NextMove(*board)) {
             ++movesToday_;
             Drag(move->from, move->to);
             wait_ = kAfterDrag;
             return true;
         }
     }
+    if (movesToday_ != kDayDone) player_->DayEnds(*board);
     dayStartGold_ = player->PlayerGold.Value();
     if (Click(main->startBtn)) wait_ = 1.0f;
-    movesToday_ = kMaxMovesPerDay;
+    movesToday_ = kDayDone;
     return true;
-}
-
-std::optional<AutoPlayer::Move> AutoPlayer::FindMove() const {
-    FoodItemSystem* items = GameArch()->GetSystem<FoodItemSystem>();
-    FoodMergeSystem* merges = GameArch()->GetSystem<FoodMergeSystem>();
-    FoodImpactSystem* impacts = GameArch()->GetSystem<FoodImpactSystem>();
-    PlayerModel* player = GameArch()->GetModel<PlayerModel>();
-    if (!items || !merges || !impacts || !player) return std::nullopt;
-    auto& pieces = items->FoodItemDrags;
-    for (auto& [a, pa] : pieces)
-        for (auto& [b, pb] : pieces)
-            if (a != b && pa && pb && merges->GetMergeType(pa.get(), pb.get()) > 0) return Move{a, b, true};
-
-    // Try every move and swap on the maps themselves and undo it: the gold rule reads them.
-    int base = DayGold(*impacts);
-    Move best;
-    int bestGain = 0;
-    std::vector<int> plates = player->GetUnlockedGrids();
-    std::vector<int> from;
-    for (auto& [plate, piece] : pieces)
-        if (piece) from.push_back(plate);
-    for (int a : from) {
-        for (int t : plates) {
-            if (t == a) continue;
-            auto pa = pieces.find(a), pt = pieces.find(t);
-            bool occupied = pt != pieces.end() && pt->second;
-            Ref<FoodItemDrag> moved = pa->second, other = occupied ? pt->second : Ref<FoodItemDrag>{};
-            pieces[t] = moved;
-            if (occupied)
-                pieces[a] = other;
-            else
-                pieces.erase(a);
-            int gain = DayGold(*impacts) - base;
-            pieces[a] = moved;
-            if (occupied)
-                pieces[t] = other;
-            else
-                pieces.erase(t);
-            if (gain > bestGain) bestGain = gain, best = Move{a, t, false};
-        }
-    }
-    if (bestGain > 0) return best;
-    return std::nullopt;
 }
 
 void AutoPlayer::Drag(int fromPlate, int toPlate) {

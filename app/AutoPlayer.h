@@ -1,18 +1,22 @@
 #pragma once
 // A player for headless runs (--autoplay): it plays the real game through the event system's
 // input, as a person would. It closes the first-time introductions once they allow it; on the
-// menu it presses start; while serving it drags foods (a merge when one is possible, otherwise
-// the move or swap that raises the day's gold most) and then presses the start button; when foods
-// are offered it takes the one that earns most. At a level end it pays the rent when it can,
+// menu it presses start; while serving it drags the foods a board player chooses (greedy by
+// default: a merge when one is possible, otherwise the move or swap that raises the day's gold
+// most) and then presses the start button; when foods are offered it takes the one the board
+// player picks, or skips. At a level end it pays the rent when it can,
 // otherwise watches the advert (or closes the stall when none is ready), and starts over after a
 // win or a loss. It prints one line per settled day and per level end and asks the engine to quit
 // after the last day.
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/core/Object.h"
 
+class BoardPlayer;
 class Engine;
 class FoodItemDrag;
 class UIBase;
@@ -20,20 +24,18 @@ class UIBase;
 class AutoPlayer {
   public:
     // days < 0: play until a level end stops it.
-    AutoPlayer(Engine& engine, int days, std::FILE* out = stdout);
+    AutoPlayer(Engine& engine, int days, std::FILE* out = stdout, const std::string& player = "greedy",
+               uint64_t seed = 0);
     ~AutoPlayer();
     AutoPlayer(const AutoPlayer&) = delete;
     AutoPlayer& operator=(const AutoPlayer&) = delete;
 
+    // Switches the fast settlement on, as the player would in the settings, once the game is up.
+    void UseFastSettlement() { useFastSettlement_ = true; }
     int daysPlayed() const { return daysPlayed_; }
     bool finished() const { return finished_; }
 
   private:
-    struct Move {
-        int from = -1, to = -1;
-        bool merge = false;
-    };
-
     void Tick();
     bool ChooseOffer();
     bool Serve();
@@ -41,11 +43,11 @@ class AutoPlayer {
     bool WatchAdvert();
     bool LevelEnd();
     void Say(const std::string& line);
-    std::optional<Move> FindMove() const;
     void Drag(int fromPlate, int toPlate);
     void Finish(const char* why);
 
     Engine& engine_;
+    std::unique_ptr<BoardPlayer> player_;
     int days_;
     std::FILE* out_;
     int hook_ = 0;
@@ -62,4 +64,5 @@ class AutoPlayer {
     int pickedSlot_ = -1;  // the offer marked, waiting for its confirm
     bool menuSeen_ = false;
     bool finished_ = false;
+    bool useFastSettlement_ = false;
 };

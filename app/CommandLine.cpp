@@ -27,7 +27,10 @@ std::string UsageText() {
            "  --seed N                seed the random source (repeatable runs)\n"
            "  --autoplay              let the built-in player play (with --headless)\n"
            "  --monkey                let a careless random player play and check the board (with --headless)\n"
+           "  --accept-updates        with --headless: take a content update without asking\n"
+           "  --player NAME           with --autoplay: greedy (default), casual or planner\n"
            "  --days N                with --autoplay or --monkey: stop after N days (--monkey: 30)\n"
+           "  --fast-settlement       with --autoplay: switch the fast settlement on first\n"
            "  --summary               print the tables and the saved progress, then exit\n"
            "  --version               print the version and exit\n"
            "  --help                  print this text and exit\n"
@@ -79,6 +82,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.autoplay = true;
         } else if (a == "--monkey") {
             o.monkey = true;
+        } else if (a == "--accept-updates") {
+            o.acceptUpdates = true;
+        } else if (a == "--fast-settlement") {
+            o.fastSettlement = true;
         } else if (a == "--data-dir") {
             if (!needValue("a directory")) return r;
             if (value.empty()) {
@@ -109,6 +116,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--days") {
             if (!needNumber(1, n)) return r;
             o.days = static_cast<int>(std::min<long long>(n, 1 << 30));
+        } else if (a == "--player") {
+            if (!needValue("a name")) return r;
+            if (value != "greedy" && value != "casual" && value != "planner") {
+                r.error = "option --player must be greedy, casual or planner, not '" + value + "'";
+                return r;
+            }
+            o.player = value;
         } else if (a == "--seed") {
             if (!needNumber(0, n)) return r;
             o.seed = static_cast<uint64_t>(n);

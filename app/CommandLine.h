@@ -18,6 +18,9 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     bool autoplay = false;
     bool monkey = false;
+    bool acceptUpdates = false;  // headless: take a found content update without asking
+    std::string player = "greedy";  // with --autoplay: greedy | casual | planner
+    bool fastSettlement = false;    // with --autoplay: switch the fast settlement on
     int days = -1;
     bool summary = false;
 };

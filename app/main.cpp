@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/MonkeyPlayer.h"
 #include "app/Summary.h"
+#include "app/UpdateAnswerer.h"
 #include "boot/BootComponents.h"
 #include "boot/BootSettings.h"
 #include "boot/ImGuiLayer.h"
@@ -27,6 +28,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/runtime/Display.h"
 #include "framework/BindableProperty.h"
+#include "game/core/CSVDataManager.h"
 #include "game/core/GameComponents.h"
 #include "game/core/JsonSaveManager.h"
 
@@ -112,6 +114,8 @@ int main(int argc, char** argv) {
     ComparerAutoRegister::AutoRegister();
     RegisterGameComponents();
     RegisterBootComponents();
+    // A new content version is taken only when the game can read its tables.
+    Packages::AddContentCheck([] { return CSVDataManager::CheckTables(); });
     int status = 1;
     bool breached = false;
     if (cl.monkey) Log::SetConsoleOutput(false);
@@ -136,7 +140,12 @@ int main(int argc, char** argv) {
         if (Scenes::Load(firstScene)) {
             std::unique_ptr<AutoPlayer> player;
             std::unique_ptr<MonkeyPlayer> monkey;
-            if (cl.autoplay) player = std::make_unique<AutoPlayer>(engine, cl.days);
+            std::unique_ptr<UpdateAnswerer> answerer;
+            if (cl.autoplay)
+                player = std::make_unique<AutoPlayer>(engine, cl.days, stdout, cl.player, cl.seed.value_or(0));
+            else if (cl.headless)
+                answerer = std::make_unique<UpdateAnswerer>(engine, cl.acceptUpdates);
+            if (player && cl.fastSettlement) player->UseFastSettlement();
             if (cl.monkey)
                 monkey = std::make_unique<MonkeyPlayer>(engine, cl.seed.value_or(0), cl.days > 0 ? cl.days : 30);
             status = display.Run(engine);

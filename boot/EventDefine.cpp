@@ -79,3 +79,24 @@ void EventDefine::PatchProcessDone::SendEventMessage(bool needUpdate) {
 void EventDefine::PatchProcessExit::SendEventMessage() {
     Send(PatchProcessExit{});
 }
+
+void EventDefine::PatchManifestVerifyFailed::SendEventMessage() {
+    Send(PatchManifestVerifyFailed{});
+}
+void EventDefine::PatchManifestSaveFailed::SendEventMessage(const std::string& cause) {
+    PatchManifestSaveFailed m;
+    m.Cause = cause;
+    Send(m);
+}
+void EventDefine::WebFileSaveFailed::SendEventMessage(const std::string& fileName, const std::string& cause) {
+    WebFileSaveFailed m;
+    m.FileName = fileName;
+    m.Cause = cause;
+    Send(m);
+}
+void EventDefine::PackageContentRefused::SendEventMessage(const std::string& version, const std::string& reason) {
+    PackageContentRefused m;
+    m.version = version;
+    m.reason = reason;
+    Send(m);
+}

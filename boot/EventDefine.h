@@ -64,4 +64,27 @@ class EventDefine {
     struct PatchProcessExit : IEventMessage {
         static void SendEventMessage();
     };
+
+    // What the content checks add.
+    // The server's version file or manifest is not signed by the publisher, or they do not fit.
+    struct PatchManifestVerifyFailed : IEventMessage {
+        static void SendEventMessage();
+    };
+    // The manifest could not be kept in the cache; cause says why, as the player reads it.
+    struct PatchManifestSaveFailed : IEventMessage {
+        std::string Cause;
+        static void SendEventMessage(const std::string& cause);
+    };
+    // A downloaded file could not be written (a full disk).
+    struct WebFileSaveFailed : IEventMessage {
+        std::string FileName;
+        std::string Cause;
+        static void SendEventMessage(const std::string& fileName, const std::string& cause);
+    };
+    // The new version's content cannot be used: the previous content stays.
+    struct PackageContentRefused : IEventMessage {
+        std::string version;
+        std::string reason;
+        static void SendEventMessage(const std::string& version, const std::string& reason);
+    };
 };

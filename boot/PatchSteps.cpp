@@ -1,6 +1,9 @@
 #include "boot/PatchSteps.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "boot/Boot.h"
 #include "boot/BootManager.h"
@@ -37,7 +40,37 @@ const char* PlatformFolder() {
 #endif
 }
 
+// The new version's content is checked before it is taken; refused, the previous content stays,
+// the player is told, and the screen's answer ends the flow. False when refused.
+bool TakeNewContent(StateMachine* machine, ContentPackage& package) {
+    std::string version = package.GetPackageVersion();
+    std::vector<std::string> faults;
+    if (package.CommitUpdate(faults)) return true;
+    for (auto& f : faults) Log::Error("[Patch] {0}: {1}", version, f);
+    machine->SetBlackboard("NeedUpdate", false);
+    EventDefine::PackageContentRefused::SendEventMessage(version, faults.empty() ? std::string() : faults.front());
+    return false;
+}
+
 }  // namespace
+
+std::string SaveFailureCause(int errorNumber) {
+    switch (errorNumber) {
+        case ENOSPC:
+        case EDQUOT:
+            return "存储空间不足";
+        case EFBIG:
+            return "文件超过了允许的大小";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "没有写入权限";
+        case EIO:
+            return "存储设备读写出错";
+        default:
+            return errorNumber ? std::strerror(errorNumber) : "无法写入";
+    }
+}
 
 void StepRoutine::Start(Routine routine) {
     Component* host = BootManager::Instance().Host();
@@ -134,7 +167,12 @@ Routine FsmUpdatePackageManifest::UpdateMainifest(StateMachine* machine) {
         machine->ChangeState<FsmCreatePackageDownloader>();
     } else {
         Log::Error(op->Error());
-        EventDefine::PatchManifestUpdateFailed::SendEventMessage();
+        if (op->Failure() == FailureKind::Verify)
+            EventDefine::PatchManifestVerifyFailed::SendEventMessage();
+        else if (op->Failure() == FailureKind::Write)
+            EventDefine::PatchManifestSaveFailed::SendEventMessage(SaveFailureCause(op->WriteError()));
+        else
+            EventDefine::PatchManifestUpdateFailed::SendEventMessage();
     }
 }
 
@@ -150,6 +188,7 @@ Routine FsmCreatePackageDownloader::CreateDownloader(StateMachine* machine) {
         package.CreateResourceDownloader(kDownloadingMaxNum, kFailedTryAgain, kTimeout);
     machine->SetBlackboard("Downloader", downloader);
     if (downloader->TotalDownloadCount() == 0) {
+        if (!TakeNewContent(machine, package)) co_return;
         Log::Info("资源包已经是最新版本");
         machine->SetBlackboard("NeedUpdate", false);
         machine->ChangeState<FsmUpdaterDone>();
@@ -175,6 +214,9 @@ Routine FsmDownloadPackageFiles::BeginDownload(StateMachine* machine) {
     downloader->SetErrorCallback([](const std::string& fileName, const std::string& error) {
         EventDefine::WebFileDownloadFailed::SendEventMessage(fileName, error);
     });
+    downloader->SetSaveErrorCallback([](const std::string& fileName, int errorNumber, const std::string&) {
+        EventDefine::WebFileSaveFailed::SendEventMessage(fileName, SaveFailureCause(errorNumber));
+    });
     downloader->SetProgressCallback(
         [](int totalCount, int currentCount, int64_t totalBytes, int64_t currentBytes) {
             EventDefine::DownloadProgressUpdate::SendEventMessage(totalCount, currentCount, totalBytes,
@@ -191,7 +233,7 @@ Routine FsmDownloadPackageFiles::BeginDownload(StateMachine* machine) {
 }
 
 void FsmDownloadPackageOver::OnEnter() {
-    _machine->ChangeState<FsmClearPackageCache>();
+    if (TakeNewContent(_machine, PackageOf(_machine))) _machine->ChangeState<FsmClearPackageCache>();
 }
 
 void FsmClearPackageCache::OnEnter() {

@@ -30,6 +30,9 @@ class PatchStep : public IStateNode {
     StepRoutine routine;
 };
 
+// The player's words for why a file cannot be written (errno of the failure).
+std::string SaveFailureCause(int errorNumber);
+
 class FsmInitlizePackage : public PatchStep {
   public:
     void OnEnter() override;

@@ -42,7 +42,7 @@ void PatchUI::OnCreate() {
         std::string msg = fmt::format("发现新版本:{0},更新文件{1}个,总大小{2}MB", m.version, m.TotalCount,
                                       Megabytes(m.TotalSizeBytes, 0.1f));
         ShowMessageBox(
-            msg, [] { E::BeginDownload::SendEventMessage(); }, "确定");
+            msg, [] { E::BeginDownload::SendEventMessage(); }, "确定", Prompt::FoundUpdate);
     });
     EventExtend::AddListener<E::DownloadProgressUpdate>(this, [this](const E::DownloadProgressUpdate& m) {
         SetProgress(m.TotalDownloadCount > 0 ? static_cast<float>(m.CurrentDownloadCount) /
@@ -76,11 +76,30 @@ void PatchUI::OnCreate() {
                     Log::Info("更新完成");
                     E::PatchProcessExit::SendEventMessage();
                 },
-                "确定");
+                "确定", Prompt::Done);
         } else {
             Log::Info("资源包已经是最新版本");
             E::PatchProcessExit::SendEventMessage();
         }
+    });
+    EventExtend::AddListener<E::PatchManifestVerifyFailed>(this, [this](auto&) {
+        // The version file comes again too: it may be the part that was tampered with.
+        ShowMessageBox(
+            "更新清单校验失败", [] { E::UpdatePackageVersion::SendEventMessage(); }, "重试");
+    });
+    EventExtend::AddListener<E::PatchManifestSaveFailed>(this, [this](const E::PatchManifestSaveFailed& m) {
+        ShowMessageBox(
+            "更新清单无法保存：" + m.Cause, [] { E::UpdatePatchMainifest::SendEventMessage(); }, "重试");
+    });
+    EventExtend::AddListener<E::WebFileSaveFailed>(this, [this](const E::WebFileSaveFailed& m) {
+        std::string file = m.FileName;
+        ShowMessageBox(
+            "文件" + file + "无法保存：" + m.Cause, [file] { E::DownloadFile::SendEventMessage(file); }, "重试");
+    });
+    EventExtend::AddListener<E::PackageContentRefused>(this, [this](const E::PackageContentRefused& m) {
+        ShowMessageBox(
+            "新版本" + m.version + "的内容无法使用，继续使用当前版本", [] { E::PatchProcessExit::SendEventMessage(); },
+            "确定", Prompt::Refused);
     });
     if (confirm) confirm->onClick.AddListener([this] { OnClickConfirm(); });
 }
@@ -104,8 +123,9 @@ void PatchUI::SetProgress(float value) {
 }
 
 void PatchUI::ShowMessageBox(const std::string& msg, std::function<void()> action,
-                             const std::string& confirmText) {
+                             const std::string& confirmText, Prompt prompt) {
     ++shownMessages_;
+    prompt_ = prompt;
     if (msgContent) msgContent->SetText(msg);
     if (confirm)
         if (Text* caption = confirm->gameObject()->GetComponentInChildren<Text>(true))
@@ -121,5 +141,8 @@ void PatchUI::OnClickConfirm() {
     confirmAction = nullptr;
     if (action) action();
     // A message the action brought up at once stays on screen.
-    if (messageBox && shownMessages_ == shownBefore) messageBox->SetActive(false);
+    if (shownMessages_ == shownBefore) {
+        prompt_ = Prompt::None;
+        if (messageBox) messageBox->SetActive(false);
+    }
 }

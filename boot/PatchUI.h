@@ -14,6 +14,9 @@
 
 class PatchUI : public Component {
   public:
+    // What the message box shown asks: a question the player answers to go on, or a failure.
+    enum class Prompt { None, FoundUpdate, Done, Refused, Failure };
+
     Ref<Text> content;
     Ref<Text> msgContent;
     Ref<Image> slider;  // a horizontally filled image, 0..1
@@ -26,6 +29,7 @@ class PatchUI : public Component {
     static constexpr int initTotalTime = 3;
 
     void SetVersion(const std::string& version);
+    Prompt prompt() const { return prompt_; }
     void BindFields(FieldBinder& b) override;
 
     // Sizes as the screen shows them: megabytes with two decimals.
@@ -36,9 +40,11 @@ class PatchUI : public Component {
     void OnDestroy() override;
 
   private:
-    void ShowMessageBox(const std::string& msg, std::function<void()> action, const std::string& confirmText);
+    void ShowMessageBox(const std::string& msg, std::function<void()> action, const std::string& confirmText,
+                        Prompt prompt = Prompt::Failure);
     void OnClickConfirm();
     void SetProgress(float value);
 
     int shownMessages_ = 0;
+    Prompt prompt_ = Prompt::None;
 };

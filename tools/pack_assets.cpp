@@ -3,13 +3,19 @@
 // layout a static web server or CDN serves as it is (--cdn DIR gives DIR/CDN/<platform>/<app version>/).
 //
 //   pack_assets --assets assets --builtin build/content --cdn build/cdn --app-version 0.1.0
+//   pack_assets --new-key ~/keys/publisher.pem      (prints the public key for assets/text/updates.json)
+//   pack_assets --assets assets --cdn www --app-version 0.1.0 --version 2 --sign-key ~/keys/publisher.pem
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "engine/package/ContentPacker.h"
+#include "engine/package/PackageRelease.h"
+#include "engine/package/Signature.h"
 
 namespace {
 
@@ -24,7 +30,11 @@ const char* kUsage =
     "  --version V         content version (default: derived from the content)\n"
     "  --package NAME      package name (default DefaultPackage)\n"
     "  --key BYTE          scrambling key, decimal or 0x.. (default: the build's setting)\n"
-    "  --resources FILE    list of the files shipped plain beside the packages\n";
+    "  --resources FILE    list of the files shipped plain beside the packages\n"
+    "  --sign-key FILE     sign the version file and the manifest with this Ed25519 private key (PEM)\n"
+    "  --sequence N        the release's number (default: built-in 0, server folder one more than before)\n"
+    "  --new-key FILE      make a new key pair, write the private key there and print the public key\n"
+    "  --public-key FILE   print the public key of a private key\n";
 
 bool ReadList(const std::string& path, std::vector<std::string>& out) {
     std::ifstream in(path);
@@ -77,6 +87,33 @@ int main(int argc, char** argv) {
                 return 2;
             }
             o.key = static_cast<uint8_t>(key);
+        } else if (a == "--sign-key") {
+            o.signKey = v;
+        } else if (a == "--sequence") {
+            char* end = nullptr;
+            unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || *end || v[0] == '-' || n > PackageRelease::kMaxSequence) {
+                std::fprintf(stderr, "pack_assets: --sequence needs a number, not '%s'\n", v.c_str());
+                return 2;
+            }
+            o.sequence = n;
+        } else if (a == "--new-key" || a == "--public-key") {
+            std::string error;
+            if (a == "--new-key" && std::filesystem::exists(v)) {
+                std::fprintf(stderr, "pack_assets: %s exists; a key is never overwritten\n", v.c_str());
+                return 1;
+            }
+            if (a == "--new-key" && !Signature::GenerateKey(v, error)) {
+                std::fprintf(stderr, "pack_assets: %s\n", error.c_str());
+                return 1;
+            }
+            auto key = Signature::PublicKeyOf(v, error);
+            if (!key) {
+                std::fprintf(stderr, "pack_assets: %s\n", error.c_str());
+                return 1;
+            }
+            std::printf("%s\n", key->c_str());
+            return 0;
         } else if (a == "--resources") {
             if (!ReadList(v, o.resources)) {
                 std::fprintf(stderr, "pack_assets: cannot read %s\n", v.c_str());
@@ -96,8 +133,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pack_assets: %s\n", r.error.c_str());
         return 1;
     }
-    std::printf("pack_assets: %s version %s, %zu bundles (%d rewritten), %.2f MB\n",
-                r.manifest.packageName.c_str(), r.manifest.version.c_str(), r.manifest.bundles.size(),
-                r.bundlesWritten, static_cast<double>(r.manifest.TotalSize()) / 1048576.0);
+    std::printf("pack_assets: %s version %s, sequence %llu%s, %zu bundles (%d rewritten), %.2f MB\n",
+                r.manifest.packageName.c_str(), r.manifest.version.c_str(),
+                static_cast<unsigned long long>(r.sequence), o.signKey.empty() ? ", unsigned" : ", signed",
+                r.manifest.bundles.size(), r.bundlesWritten,
+                static_cast<double>(r.manifest.TotalSize()) / 1048576.0);
     return 0;
 }

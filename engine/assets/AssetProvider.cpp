@@ -45,6 +45,13 @@ struct Caches {
     std::map<std::string, std::unique_ptr<SceneAsset>> scenes;
     std::map<std::string, std::unique_ptr<AudioClip>> audio;
     std::set<std::string> templatesLoading;  // to catch a template that contains itself
+    // What each loaded asset was read from, to tell when its source changed.
+    std::map<std::pair<AssetKind, std::string>, uint64_t> read;
+    // Replaced by a newer version of their source; kept so that their holders' pointers stay good.
+    std::vector<std::unique_ptr<TextAsset>> oldText;
+    std::vector<std::unique_ptr<Template>> oldTemplates;
+    std::vector<std::unique_ptr<SceneAsset>> oldScenes;
+    std::vector<std::unique_ptr<AudioClip>> oldAudio;
 };
 
 Caches& caches() {
@@ -59,8 +66,14 @@ std::string StripBom(std::string s) {
     return s;
 }
 
-std::optional<std::string> ReadString(AssetKind kind, const std::string& name) {
+std::optional<std::vector<uint8_t>> ReadBytes(AssetKind kind, const std::string& name) {
     auto bytes = Assets::Provider().Read(kind, name);
+    caches().read[{kind, name}] = Assets::Fingerprint(bytes);
+    return bytes;
+}
+
+std::optional<std::string> ReadString(AssetKind kind, const std::string& name) {
+    auto bytes = ReadBytes(kind, name);
     if (!bytes) return std::nullopt;
     return StripBom(std::string(bytes->begin(), bytes->end()));
 }
@@ -176,9 +189,14 @@ const Template* Load<Template>(const std::string& name) {
     }
     auto text = ReadString(AssetKind::Template, name);
     if (!text) return (c.templates[name] = nullptr).get();
+    // Unmarked however the parse ends, or the name would count as "contains itself" for good.
+    struct Loading {
+        std::set<std::string>& set;
+        const std::string& name;
+        ~Loading() { set.erase(name); }
+    } loading{c.templatesLoading, name};
     c.templatesLoading.insert(name);
     std::unique_ptr<Template> parsed = Template::Parse(name, *text);
-    c.templatesLoading.erase(name);
     return (c.templates[name] = std::move(parsed)).get();
 }
 
@@ -201,7 +219,7 @@ const AudioClip* Load<AudioClip>(const std::string& name) {
     auto& cache = caches().audio;
     if (auto it = cache.find(name); it != cache.end()) return it->second.get();
     std::unique_ptr<AudioClip> clip;
-    if (auto bytes = Provider().Read(AssetKind::Audio, name)) clip.reset(new AudioClip{name, std::move(*bytes)});
+    if (auto bytes = ReadBytes(AssetKind::Audio, name)) clip.reset(new AudioClip{name, std::move(*bytes)});
     return (cache[name] = std::move(clip)).get();
 }
 
@@ -228,10 +246,49 @@ template void LoadAsync<AudioClip>(const std::string&, std::function<void(const 
 void ClearCache() {
     // Move out first: freeing a scene frees templates it holds, which must not find the maps half-cleared.
     Caches old;
-    std::swap(old.text, caches().text);
-    std::swap(old.templates, caches().templates);
-    std::swap(old.scenes, caches().scenes);
-    std::swap(old.audio, caches().audio);
+    std::swap(old, caches());
+}
+
+uint64_t Fingerprint(const std::optional<std::vector<uint8_t>>& bytes) {
+    if (!bytes) return 0;
+    // FNV-1a; it tells versions of one asset apart, it guards nothing.
+    uint64_t h = 1469598103934665603ull ^ bytes->size();
+    for (uint8_t b : *bytes) h = (h ^ b) * 1099511628211ull;
+    return h | 1;  // never the value of a missing asset
+}
+
+namespace {
+
+template <class T>
+int Retire(std::map<std::string, std::unique_ptr<T>>& cache, std::vector<std::unique_ptr<T>>& old,
+           const std::string& name) {
+    auto it = cache.find(name);
+    if (it == cache.end()) return 0;
+    if (it->second) old.push_back(std::move(it->second));
+    cache.erase(it);
+    return 1;
+}
+
+}  // namespace
+
+int RefreshChanged() {
+    Caches& c = caches();
+    int changed = 0;
+    std::vector<std::pair<AssetKind, std::string>> stale;
+    for (auto& [key, print] : c.read)
+        if (Fingerprint(Provider().Read(key.first, key.second)) != print) stale.push_back(key);
+    for (auto& key : stale) {
+        c.read.erase(key);
+        const std::string& name = key.second;
+        switch (key.first) {
+            case AssetKind::Text: changed += Retire(c.text, c.oldText, name); break;
+            case AssetKind::Template: changed += Retire(c.templates, c.oldTemplates, name); break;
+            case AssetKind::Scene: changed += Retire(c.scenes, c.oldScenes, name); break;
+            case AssetKind::Audio: changed += Retire(c.audio, c.oldAudio, name); break;
+            default: break;
+        }
+    }
+    return changed + Sprites::RefreshChanged();
 }
 
 }  // namespace Assets

@@ -93,4 +93,12 @@ void LoadAsync(const std::string& name, std::function<void(const T*)> done);
 // Sprites stay: drawn pictures point at them.
 void ClearCache();
 
+// After the provider's content changed (a new default package): every loaded asset whose bytes
+// differ now is loaded again at its next load, and sprites are redrawn from their new pictures in
+// place (a const Sprite* stays valid and shows the new picture). Assets that did not change stay
+// as they are; replaced objects are kept alive. Returns how many assets changed.
+int RefreshChanged();
+// A short fingerprint of an asset's bytes (nothing: 0), to tell versions apart.
+uint64_t Fingerprint(const std::optional<std::vector<uint8_t>>& bytes);
+
 }  // namespace Assets

@@ -10,6 +10,15 @@
 SceneAsset::~SceneAsset() = default;
 
 std::unique_ptr<SceneAsset> SceneAsset::Parse(const std::string& name, std::string_view text) {
+    try {
+        return Read(name, text);
+    } catch (const std::exception& e) {
+        Log::Error("scenes/{0}.json: cannot be read: {1}", name, e.what());
+        return nullptr;
+    }
+}
+
+std::unique_ptr<SceneAsset> SceneAsset::Read(const std::string& name, std::string_view text) {
     std::string file = "scenes/" + name + ".json";
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) {

@@ -25,6 +25,7 @@ public:
 
 private:
     SceneAsset() = default;
+    static std::unique_ptr<SceneAsset> Read(const std::string& name, std::string_view json);
     std::string name_;
     std::vector<std::unique_ptr<Template>> objects_;
 };

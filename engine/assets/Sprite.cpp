@@ -16,11 +16,14 @@ namespace {
 
 struct Cache {
     std::map<std::string, std::unique_ptr<Sprite>> sprites;
+    // The picture and slicing bytes each loaded sprite was decoded from.
+    std::map<std::string, std::pair<uint64_t, uint64_t>> sources;
     ~Cache() { Clear(); }
     void Clear() {
         for (auto& [n, s] : sprites)
             if (s && s->surface) SDL_FreeSurface(s->surface);
         sprites.clear();
+        sources.clear();
     }
 };
 
@@ -29,9 +32,16 @@ Cache& cache() {
     return c;
 }
 
+std::pair<uint64_t, uint64_t> SourceOf(const std::optional<std::vector<uint8_t>>& picture,
+                                       const std::optional<std::vector<uint8_t>>& meta) {
+    return {Assets::Fingerprint(picture), Assets::Fingerprint(meta)};
+}
+
 std::unique_ptr<Sprite> Decode(const std::string& name, std::string& error) {
     IAssetProvider& assets = Assets::Provider();
     auto bytes = assets.Read(AssetKind::Sprite, name);
+    auto metaBytes = assets.Read(AssetKind::SpriteMeta, name);
+    cache().sources[name] = SourceOf(bytes, metaBytes);
     if (!bytes) {
         error = "no such sprite";
         return nullptr;
@@ -55,7 +65,7 @@ std::unique_ptr<Sprite> Decode(const std::string& name, std::string& error) {
     s->surface = rgba;
     s->textureId = Textures::NextId();
     // Optional slicing data lives in "<name>.meta" beside the picture.
-    if (auto metaBytes = assets.Read(AssetKind::SpriteMeta, name)) {
+    if (metaBytes) {
         auto meta = nlohmann::json::parse(metaBytes->begin(), metaBytes->end(), nullptr, false);
         if (meta.is_discarded()) {
             Log::Warning("Sprite {0}: unreadable .meta file, ignored", name);
@@ -105,6 +115,32 @@ const Sprite* Register(const std::string& name, SDL_Surface* rgbaSurface, Vector
 }
 
 void ClearCache() { cache().Clear(); }
+
+int RefreshChanged() {
+    Cache& c = cache();
+    IAssetProvider& assets = Assets::Provider();
+    int changed = 0;
+    for (auto& [name, sprite] : c.sprites) {
+        auto source = c.sources.find(name);
+        if (!sprite || source == c.sources.end()) continue;  // made in memory
+        auto picture = assets.Read(AssetKind::Sprite, name);
+        // Gone from the source: the picture stays as it is (nothing new to show).
+        if (!picture || SourceOf(picture, assets.Read(AssetKind::SpriteMeta, name)) == source->second) continue;
+        std::string error;
+        std::unique_ptr<Sprite> fresh = Decode(name, error);
+        if (!fresh) {
+            Log::Error("Sprite {0} cannot be loaded: {1}; the old picture stays", name, error);
+            continue;
+        }
+        // The same object shows the new picture: images keep pointing at it. A new texture id
+        // makes renderers upload it again.
+        if (sprite->surface) SDL_FreeSurface(sprite->surface);
+        *sprite = std::move(*fresh);
+        fresh->surface = nullptr;
+        ++changed;
+    }
+    return changed;
+}
 
 }  // namespace Sprites
 

@@ -35,6 +35,9 @@ const Sprite* TryLoad(const std::string& name);
 const Sprite* Register(const std::string& name, SDL_Surface* rgbaSurface, Vector4 border = {});
 // Frees every cached sprite (process exit, tests).
 void ClearCache();
+// Decodes again, in place, every cached sprite whose picture or slicing changed in the asset
+// provider (Assets::RefreshChanged); the number changed.
+int RefreshChanged();
 
 }  // namespace Sprites
 

@@ -99,7 +99,7 @@ struct TemplateBuilder {
 
     void CheckMembers(const json& j, const std::string& place, std::initializer_list<const char*> allowed) {
         for (auto& [key, value] : j.items())
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
+            if (std::none_of(allowed.begin(), allowed.end(), [&key = key](const char* a) { return key == a; }))
                 Fail(place, "unknown member '" + key + "'");
     }
 
@@ -338,14 +338,20 @@ std::unique_ptr<Template> Template::Parse(const std::string& name, std::string_v
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " prefix.
+    } catch (const std::exception& e) {
+        // Any of the library's errors (a number out of range too); without its
+        // "[json.exception.parse_error.101] " prefix.
         std::string what = e.what();
         if (auto close = what.find("] "); close != std::string::npos) what.erase(0, close + 2);
         Log::Error("{0}: invalid JSON: {1}", file, what);
         return nullptr;
     }
-    return TemplateBuilder::Read(name, j, file, "");
+    try {
+        return TemplateBuilder::Read(name, j, file, "");
+    } catch (const std::exception& e) {
+        Log::Error("{0}: cannot be read: {1}", file, e.what());
+        return nullptr;
+    }
 }
 
 std::unique_ptr<Template> Template::FromJson(const std::string& name, const json& node,

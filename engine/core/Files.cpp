@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/core/PersistentData.h"
+
 namespace fs = std::filesystem;
 
 namespace Files {
@@ -55,17 +57,22 @@ std::optional<std::string> ReadText(const fs::path& path) {
     return std::string(bytes->begin(), bytes->end());
 }
 
-bool WriteAtomically(const fs::path& path, const void* data, std::size_t size, std::string& error) {
+bool WriteAtomically(const fs::path& path, const void* data, std::size_t size, std::string& error,
+                     int* errorNumber) {
+    int unused = 0;
+    int& err = errorNumber ? *errorNumber : unused;
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     if (ec) {
+        err = ec.value();
         error = "cannot make folder " + path.parent_path().string() + ": " + ec.message();
         return false;
     }
     fs::path tmp = TemporaryPathFor(path);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
+        err = errno;
+        error = "cannot write " + tmp.string() + ": " + std::strerror(err);
         return false;
     }
     const auto* p = static_cast<const char*>(data);
@@ -88,16 +95,19 @@ bool WriteAtomically(const fs::path& path, const void* data, std::size_t size, s
         savedErrno = errno;
     }
     if (!ok) {
-        error = "cannot write " + tmp.string() + ": " + std::strerror(savedErrno ? savedErrno : EIO);
+        err = savedErrno ? savedErrno : EIO;
+        error = "cannot write " + tmp.string() + ": " + std::strerror(err);
         fs::remove(tmp, ec);
         return false;
     }
     fs::rename(tmp, path, ec);
     if (ec) {
+        err = ec.value();
         error = "cannot replace " + path.string() + ": " + ec.message();
         fs::remove(tmp, ec);
         return false;
     }
+    PersistentData::Flush();
     return true;
 }
 

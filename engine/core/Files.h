@@ -15,11 +15,12 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path& path);
 std::optional<std::string> ReadText(const std::filesystem::path& path);
 // Writes through a temporary file beside path (see TemporaryPathFor) and renames it over path;
 // false with the reason in error (a full disk, a folder that cannot be made) and nothing left
-// behind.
+// behind. errorNumber, if given, gets the errno of the failure.
 bool WriteAtomically(const std::filesystem::path& path, const void* data, std::size_t size,
-                     std::string& error);
-inline bool WriteAtomically(const std::filesystem::path& path, std::string_view text, std::string& error) {
-    return WriteAtomically(path, text.data(), text.size(), error);
+                     std::string& error, int* errorNumber = nullptr);
+inline bool WriteAtomically(const std::filesystem::path& path, std::string_view text, std::string& error,
+                            int* errorNumber = nullptr) {
+    return WriteAtomically(path, text.data(), text.size(), error, errorNumber);
 }
 
 // "<path>.<process id>-<counter>.tmp": two writers of one file, in one process or two, never

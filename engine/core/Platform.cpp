@@ -34,6 +34,11 @@ std::unique_ptr<IRandom>& randomSlot() {
     return r;
 }
 
+std::unique_ptr<IRandom>& showRandomSlot() {
+    static std::unique_ptr<IRandom> r = std::make_unique<MersenneRandom>(std::random_device{}());
+    return r;
+}
+
 std::unique_ptr<IClock>& clockSlot() {
     static std::unique_ptr<IClock> c = std::make_unique<SystemClock>();
     return c;
@@ -52,7 +57,11 @@ IRandom& Random() { return *randomSlot(); }
 void SetRandom(std::unique_ptr<IRandom> random) {
     randomSlot() = random ? std::move(random) : std::make_unique<MersenneRandom>(std::random_device{}());
 }
-void SeedRandom(uint64_t seed) { randomSlot() = std::make_unique<MersenneRandom>(seed); }
+void SeedRandom(uint64_t seed) {
+    randomSlot() = std::make_unique<MersenneRandom>(seed);
+    showRandomSlot() = std::make_unique<MersenneRandom>(seed ^ 0x9E3779B97F4A7C15ull);
+}
+IRandom& ShowRandom() { return *showRandomSlot(); }
 
 IClock& Clock() { return *clockSlot(); }
 void SetClock(std::unique_ptr<IClock> clock) {

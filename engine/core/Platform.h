@@ -30,8 +30,11 @@ namespace Platform {
 IRandom& Random();
 // Null puts back an unseeded source.
 void SetRandom(std::unique_ptr<IRandom> random);
-// Replaces the random source by a seeded one (the --seed option).
+// Replaces both random sources by seeded ones (the --seed option).
 void SeedRandom(uint64_t seed);
+// Draws that change only what is shown (a shake, which customer walks up) come from a source of
+// their own, so that a seed replays the same game however much of it is shown.
+IRandom& ShowRandom();
 
 IClock& Clock();
 // Null puts back the system clock.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 #include "engine/core/Files.h"
@@ -10,12 +11,14 @@
 #include "engine/package/ContentHash.h"
 #include "engine/package/HttpClient.h"
 #include "engine/package/Packages.h"
+#include "engine/package/Signature.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kMaxVersionBytes = 256;
+constexpr uint64_t kMaxVersionBytes = 4096;
+constexpr uint64_t kMaxSignatureBytes = 1024;
 constexpr uint64_t kMaxManifestBytes = 32u << 20;
 
 std::string Trim(const std::string& s) {
@@ -29,11 +32,11 @@ std::string Trim(const std::string& s) {
 class StepOperation : public PackageOperation {
   public:
     std::function<void(StepOperation&)> step;
-    void Done(bool ok, std::string error = {}) {
+    void Done(bool ok, std::string error = {}, FailureKind kind = FailureKind::Network, int writeError = 0) {
         if (ok)
             Succeed();
         else
-            Fail(std::move(error));
+            Fail(std::move(error), kind, writeError);
     }
 
   protected:
@@ -45,8 +48,8 @@ class StepOperation : public PackageOperation {
 // Fetches a small text from the main address, then from the fallback one.
 class TextFetch {
   public:
-    TextFetch(std::vector<std::string> urls, int timeout, uint64_t maxBytes)
-        : urls_(std::move(urls)), timeout_(timeout), maxBytes_(maxBytes) {}
+    TextFetch(std::vector<std::string> urls, int timeout, uint64_t maxBytes, const UpdateSettings& settings)
+        : urls_(std::move(urls)), timeout_(timeout), maxBytes_(maxBytes), settings_(settings) {}
     // False while running; then ok tells whether body holds the answer, else error why not.
     bool Poll(bool& ok, std::string& body, std::string& error) {
         if (!transfer_) {
@@ -55,7 +58,14 @@ class TextFetch {
                 error = lastError_.empty() ? "no content server" : lastError_;
                 return true;
             }
-            transfer_ = HttpClient::Instance().Get(urls_[next_++], timeout_, {}, maxBytes_);
+            HttpRequest r;
+            r.url = urls_[next_++];
+            r.maxBytes = maxBytes_;
+            r.totalTimeoutSeconds = timeout_;
+            r.connectTimeoutSeconds = std::min(timeout_, settings_.connectTimeoutSeconds);
+            r.lowSpeedBytesPerSecond = settings_.lowSpeedBytesPerSecond;
+            r.lowSpeedSeconds = std::min(timeout_, settings_.lowSpeedSeconds);
+            transfer_ = HttpClient::Instance().Get(std::move(r));
         }
         if (!transfer_->done) return false;
         if (transfer_->ok) {
@@ -63,10 +73,13 @@ class TextFetch {
             body = std::move(transfer_->body);
             return true;
         }
-        lastError_ = transfer_->url + ": " + transfer_->error;
+        lastError_ = transfer_->request.url + ": " + transfer_->error;
+        notFound_ = transfer_->httpStatus == 404;
         transfer_.reset();
         return Poll(ok, body, error);
     }
+    // The last address answered that there is no such file.
+    bool notFound() const { return notFound_; }
     ~TextFetch() {
         if (transfer_) HttpClient::Instance().Abort(transfer_);
     }
@@ -75,9 +88,11 @@ class TextFetch {
     std::vector<std::string> urls_;
     int timeout_;
     uint64_t maxBytes_;
+    UpdateSettings settings_;
     std::size_t next_ = 0;
     std::shared_ptr<HttpTransfer> transfer_;
     std::string lastError_;
+    bool notFound_ = false;
 };
 
 class VersionFetch : public VersionRequest {
@@ -104,6 +119,13 @@ std::vector<std::string> Addresses(IContentServer& server, const std::string& fi
     return {main, fallback};
 }
 
+std::string TimeStamp() {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    return "?t=" + std::to_string(ms);
+}
+
 }  // namespace
 
 ContentPackage::ContentPackage(std::string name) : name_(std::move(name)) {}
@@ -114,6 +136,9 @@ fs::path ContentPackage::BuiltinFolder() const {
 }
 fs::path ContentPackage::CacheFolder() const {
     return Packages::CacheRoot() / name_;
+}
+fs::path ContentPackage::RefusedFile() const {
+    return CacheFolder() / (name_ + ".refused");
 }
 
 std::string ContentPackage::GetPackageVersion() const {
@@ -140,17 +165,52 @@ std::optional<PackageManifest> ContentPackage::ReadManifestFile(const fs::path& 
     return m;
 }
 
-void ContentPackage::Activate(PackageManifest manifest) {
+std::optional<PackageManifest> ContentPackage::ReadBuiltin(std::string& error) const {
+    auto text = Files::ReadText(BuiltinFolder() / PackageManifest::VersionFileName(name_));
+    if (!text) {
+        error = "no built-in content in " + BuiltinFolder().string();
+        return std::nullopt;
+    }
+    auto release = PackageRelease::Parse(*text, error);
+    if (!release) {
+        error = "the built-in version file is damaged: " + error;
+        return std::nullopt;
+    }
+    return ReadManifestFile(BuiltinFolder() / PackageManifest::FileName(name_, release->version), release->version,
+                            error);
+}
+
+void ContentPackage::Activate(std::optional<PackageManifest> manifest) {
     bundles_.clear();
     index_.clear();
     active_ = std::move(manifest);
-    for (std::size_t i = 0; i < active_->bundles.size(); ++i) {
-        for (auto& path : active_->bundles[i].assets) {
-            AssetKind kind;
-            std::string asset;
-            if (Assets::ClassifyPath(path, kind, asset)) index_.emplace(std::make_pair(kind, asset), i);
+    if (active_) {
+        for (std::size_t i = 0; i < active_->bundles.size(); ++i) {
+            for (auto& path : active_->bundles[i].assets) {
+                AssetKind kind;
+                std::string asset;
+                if (Assets::ClassifyPath(path, kind, asset)) index_.emplace(std::make_pair(kind, asset), i);
+            }
         }
     }
+    // What was loaded from the old manifest and differs in the new one is loaded again.
+    if (Packages::DefaultPackage() == this) Assets::RefreshChanged();
+}
+
+void ContentPackage::LoadSettings() {
+    std::optional<std::string> text;
+    if (HasAsset(AssetKind::Text, UpdateSettings::kAssetName)) {
+        if (auto bytes = ReadAsset(AssetKind::Text, UpdateSettings::kAssetName))
+            text = std::string(bytes->begin(), bytes->end());
+    }
+    if (!text)
+        text = Files::ReadText(Packages::BuiltinRoot() / "resources" / "text" /
+                               (std::string(UpdateSettings::kAssetName) + ".json"));
+    std::vector<std::string> errors;
+    settings_ = text ? UpdateSettings::Parse(*text, errors) : UpdateSettings{};
+    for (auto& e : errors) Log::Warning("Package {0}: {1}", name_, e);
+    OperationRunner::SetNetworkWait(
+        std::chrono::milliseconds(static_cast<int64_t>(settings_.headlessNetworkWaitSeconds * 1000)));
 }
 
 bool ContentPackage::IsCachedIntact(const BundleRecord& r) const {
@@ -161,71 +221,131 @@ bool ContentPackage::IsCachedIntact(const BundleRecord& r) const {
     return hash && *hash == r.sha256;
 }
 
+bool ContentPackage::VerifySignature(const std::string& data, const std::string& signature,
+                                     std::string& error) const {
+    if (settings_.publisherKeys.empty()) {
+        error = "no publisher key is set, so nothing can be taken from the server";
+        return false;
+    }
+    if (Trim(signature).empty()) {
+        error = "it is not signed";
+        return false;
+    }
+    for (auto& key : settings_.publisherKeys)
+        if (Signature::Verify(key, data, Trim(signature), error)) return true;
+    error = "it is not signed by the publisher (" + error + ")";
+    return false;
+}
+
+bool ContentPackage::Validate(const PackageManifest& m, const Release& release, std::string& error) const {
+    if (m.packageName != name_ || m.version != release.release.version) {
+        error = "the manifest is of another package or version than the signed version file";
+        return false;
+    }
+    if (m.sequence != release.release.sequence) {
+        error = "the manifest's sequence number " + std::to_string(m.sequence) + " is not the version file's " +
+                std::to_string(release.release.sequence);
+        return false;
+    }
+    uint64_t total = 0;
+    for (auto& b : m.bundles) {
+        if (b.size == 0 || b.size > settings_.maxFileBytes) {
+            error = "the manifest gives " + b.fileName + " a size of " + std::to_string(b.size) +
+                    " bytes (at most " + std::to_string(settings_.maxFileBytes) + ")";
+            return false;
+        }
+        total += b.size;
+        if (total > settings_.maxPackageBytes) {
+            error = "the manifest's files add up to more than " + std::to_string(settings_.maxPackageBytes) + " bytes";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ContentPackage::IsRefused(const std::string& version, uint64_t sequence) const {
+    auto text = Files::ReadText(RefusedFile());
+    if (!text) return false;
+    std::istringstream in(*text);
+    std::string v;
+    uint64_t s = 0;
+    while (in >> v >> s)
+        if (v == version && s == sequence) return true;
+    return false;
+}
+
 std::shared_ptr<PackageOperation> ContentPackage::InitializeAsync(PackageSetup setup) {
     auto op = std::make_shared<StepOperation>();
     op->step = [this, setup = std::move(setup)](StepOperation& self) {
         setup_ = setup;
         initialized_ = false;
+        pending_ = false;
+        pendingRelease_.reset();
+        previous_.reset();
+        serverRelease_.reset();
         std::string error;
-        auto builtin = [&]() -> std::optional<PackageManifest> {
-            auto version = Files::ReadText(BuiltinFolder() / PackageManifest::VersionFileName(name_));
-            if (!version) {
-                error = "no built-in content in " + BuiltinFolder().string();
-                return std::nullopt;
-            }
-            std::string v = Trim(*version);
-            if (!PackageManifest::IsValidVersion(v)) {
-                error = "the built-in version file is damaged";
-                return std::nullopt;
-            }
-            return ReadManifestFile(BuiltinFolder() / PackageManifest::FileName(name_, v), v, error);
-        };
         if (setup_.mode == PackageMode::Offline) {
-            auto m = builtin();
+            auto m = ReadBuiltin(error);
             if (!m) return self.Done(false, error);
-            Activate(std::move(*m));
+            Activate(std::move(m));
+            LoadSettings();
             initialized_ = true;
             return self.Done(true);
         }
         if (!setup_.server) return self.Done(false, "host mode needs a content server");
-        // The remembered download, if every file it needs is still at hand.
-        if (auto remembered =
-                Files::ReadText(CacheFolder() / PackageManifest::VersionFileName(name_))) {
-            std::string v = Trim(*remembered);
+        std::string builtinError;
+        std::optional<PackageManifest> builtin = ReadBuiltin(builtinError);
+        // The remembered download, if every file it needs is still at hand and it is newer than
+        // what the application brings.
+        std::optional<PackageManifest> remembered;
+        fs::path versionFile = CacheFolder() / PackageManifest::VersionFileName(name_);
+        if (auto text = Files::ReadText(versionFile)) {
             std::string cacheError;
-            std::optional<PackageManifest> m;
-            if (PackageManifest::IsValidVersion(v))
-                m = ReadManifestFile(CacheFolder() / PackageManifest::FileName(name_, v), v, cacheError);
-            else
-                cacheError = "the remembered version is damaged";
-            if (m) {
-                for (auto& b : m->bundles) {
+            auto release = PackageRelease::Parse(*text, cacheError);
+            if (release && builtin && release->version == builtin->version) {
+                // The built-in content is that version.
+            } else if (release) {
+                remembered = ReadManifestFile(CacheFolder() / PackageManifest::FileName(name_, release->version),
+                                              release->version, cacheError);
+                if (remembered && remembered->sequence != release->sequence) {
+                    cacheError = "the cached manifest of " + release->version + " is of another publication";
+                    remembered.reset();
+                }
+                for (std::size_t i = 0; remembered && i < remembered->bundles.size(); ++i) {
+                    const BundleRecord& b = remembered->bundles[i];
                     std::error_code ec;
                     fs::path cached = CacheBundleFolder() / b.fileName;
                     bool have = (fs::is_regular_file(cached, ec) && fs::file_size(cached, ec) == b.size) ||
                                 fs::is_regular_file(BuiltinFolder() / b.fileName, ec);
                     if (!have) {
-                        cacheError = "cached version " + v + " lacks " + b.fileName;
-                        m.reset();
-                        break;
+                        cacheError = "cached version " + release->version + " lacks " + b.fileName;
+                        remembered.reset();
                     }
                 }
+            } else {
+                cacheError = "the remembered version is damaged";
             }
-            if (m) {
-                Activate(std::move(*m));
-                initialized_ = true;
-                return self.Done(true);
+            if (remembered && builtin && remembered->sequence <= builtin->sequence) {
+                Log::Info("Package {0}: the built-in version {1} is newer than the downloaded {2}", name_,
+                          builtin->version, remembered->version);
+                remembered.reset();
+            } else if (!remembered && !cacheError.empty()) {
+                // Said once: the next start does not find it again.
+                Log::Warning("Package {0}: {1}; the built-in content is used", name_, cacheError);
+                std::error_code ec;
+                fs::remove(versionFile, ec);
+                fs::remove(PackageRelease::SignatureFileName(versionFile.string()), ec);
             }
-            Log::Warning("Package {0}: {1}; the built-in content is used", name_, cacheError);
         }
-        if (auto m = builtin()) {
-            Activate(std::move(*m));
+        if (remembered) {
+            Activate(std::move(remembered));
+        } else if (builtin) {
+            Activate(std::move(builtin));
         } else {
-            Log::Warning("Package {0}: {1}; everything comes from the content server", name_, error);
-            active_.reset();
-            bundles_.clear();
-            index_.clear();
+            Log::Warning("Package {0}: {1}; everything comes from the content server", name_, builtinError);
+            Activate(std::nullopt);
         }
+        LoadSettings();
         initialized_ = true;
         self.Done(true);
     };
@@ -238,32 +358,27 @@ std::shared_ptr<VersionRequest> ContentPackage::RequestPackageVersionAsync(bool 
     auto op = std::make_shared<VersionFetch>();
     op->step = [this, appendTimeTicks, timeoutSeconds](VersionFetch& self) {
         if (!initialized_) return self.Failed("package " + name_ + " is not initialised");
+        std::string error;
         if (setup_.mode == PackageMode::Offline) {
             auto v = Files::ReadText(BuiltinFolder() / PackageManifest::VersionFileName(name_));
-            if (!v || !PackageManifest::IsValidVersion(Trim(*v))) return self.Failed("no built-in version");
-            return self.Done(Trim(*v));
+            auto release = v ? PackageRelease::Parse(*v, error) : std::nullopt;
+            if (!release) return self.Failed("no built-in version");
+            return self.Done(release->version);
         }
         if (!self.fetch) {
-            std::string query;
-            if (appendTimeTicks) {
-                auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
-                query = "?t=" + std::to_string(ms);
-            }
             self.fetch = std::make_unique<TextFetch>(
-                Addresses(*setup_.server, PackageManifest::VersionFileName(name_), query), timeoutSeconds,
-                kMaxVersionBytes);
+                Addresses(*setup_.server, PackageManifest::VersionFileName(name_), appendTimeTicks ? TimeStamp() : ""),
+                timeoutSeconds, kMaxVersionBytes, settings_);
         }
         bool ok = false;
-        std::string body, error;
+        std::string body;
         if (!self.fetch->Poll(ok, body, error)) return;
         self.fetch.reset();
         if (!ok) return self.Failed("version request failed: " + error);
-        std::string v = Trim(body);
-        if (!PackageManifest::IsValidVersion(v))
-            return self.Failed("the server's version answer is malformed");
-        self.Done(v);
+        auto release = PackageRelease::Parse(body, error);
+        if (!release) return self.Failed("the server's version answer is malformed");
+        serverRelease_ = Release{body, {}, *release};
+        self.Done(release->version);
     };
     OperationRunner::Start(op);
     return op;
@@ -272,54 +387,130 @@ std::shared_ptr<VersionRequest> ContentPackage::RequestPackageVersionAsync(bool 
 std::shared_ptr<PackageOperation> ContentPackage::UpdatePackageManifestAsync(const std::string& version,
                                                                              bool autoSaveVersion,
                                                                              int timeoutSeconds) {
+    // The steps of one update, each waiting for its fetch: the version file's signature, then the
+    // manifest and its signature (unless the cache holds them, checked the same way).
+    struct State {
+        int phase = 0;
+        std::unique_ptr<TextFetch> fetch;
+        Release release;
+        std::string manifestText, manifestSignature;
+    };
+    (void)autoSaveVersion;  // a version is remembered once its content is checked (CommitUpdate)
     auto op = std::make_shared<StepOperation>();
-    auto fetch = std::make_shared<std::unique_ptr<TextFetch>>();
-    op->step = [this, version, autoSaveVersion, timeoutSeconds, fetch](StepOperation& self) {
-        if (!initialized_) return self.Done(false, "package " + name_ + " is not initialised");
-        if (!PackageManifest::IsValidVersion(version))
-            return self.Done(false, "bad version '" + version + "'");
-        auto remember = [&] {
-            if (!autoSaveVersion || setup_.mode == PackageMode::Offline) return;
-            std::string error;
-            if (!Files::WriteAtomically(CacheFolder() / PackageManifest::VersionFileName(name_),
-                                               version + "\n", error))
-                Log::Warning("Package {0}: the version is not remembered: {1}", name_, error);
+    auto state = std::make_shared<State>();
+    op->step = [this, version, timeoutSeconds, state](StepOperation& self) {
+        auto verifyFail = [&](const std::string& what) {
+            self.Done(false, "the manifest of version " + version + " is refused: " + what, FailureKind::Verify);
         };
-        if (active_ && active_->version == version) {
-            remember();
-            return self.Done(true);
-        }
-        if (setup_.mode == PackageMode::Offline)
-            return self.Done(false, "version " + version + " is not built in");
-        fs::path cached = CacheFolder() / PackageManifest::FileName(name_, version);
-        std::error_code ec;
-        if (!*fetch && fs::exists(cached, ec)) {
-            std::string error;
-            if (auto m = ReadManifestFile(cached, version, error)) {
+        // False while the fetch runs; then got holds the answer or why there is none.
+        struct Got {
+            bool ok = false, notFound = false;
+            std::string body, error;
+        };
+        auto fetch = [&](const std::string& file, uint64_t maxBytes, Got& got) -> bool {
+            if (!state->fetch)
+                state->fetch = std::make_unique<TextFetch>(Addresses(*setup_.server, file, ""), timeoutSeconds,
+                                                           maxBytes, settings_);
+            if (!state->fetch->Poll(got.ok, got.body, got.error)) return false;
+            got.notFound = state->fetch->notFound();
+            state->fetch.reset();
+            return true;
+        };
+        if (!initialized_) return self.Done(false, "package " + name_ + " is not initialised");
+        if (!PackageManifest::IsValidVersion(version)) return self.Done(false, "bad version '" + version + "'");
+        // Nothing to take: the version in use (built in, or downloaded before) is the newest.
+        if (active_ && active_->version == version) return self.Done(true);
+        if (setup_.mode == PackageMode::Offline) return self.Done(false, "version " + version + " is not built in");
+
+        const std::string versionFile = PackageManifest::VersionFileName(name_);
+        const std::string manifestFile = PackageManifest::FileName(name_, version);
+        const fs::path cachedManifest = CacheFolder() / manifestFile;
+        const fs::path cachedSignature = CacheFolder() / PackageRelease::SignatureFileName(manifestFile);
+        Got got;
+        std::string error;
+        switch (state->phase) {
+            case 0:  // the version file, if the version request did not bring this one
+                if (serverRelease_ && serverRelease_->release.version == version) {
+                    state->release = *serverRelease_;
+                } else {
+                    if (!fetch(versionFile + TimeStamp(), kMaxVersionBytes, got)) return;
+                    if (!got.ok) return self.Done(false, "version request failed: " + got.error);
+                    auto r = PackageRelease::Parse(got.body, error);
+                    if (!r || r->version != version) return verifyFail("the server's version file names another version");
+                    state->release = Release{got.body, {}, *r};
+                }
+                state->phase = 1;
+                [[fallthrough]];
+            case 1: {  // its signature; a server without one answers "not found": not signed
+                if (!fetch(PackageRelease::SignatureFileName(versionFile) + TimeStamp(), kMaxSignatureBytes, got)) return;
+                if (!got.ok && !got.notFound) return self.Done(false, "version signature request failed: " + got.error);
+                state->release.signature = got.body;
+                if (!VerifySignature(state->release.text, got.body, error))
+                    return verifyFail("the version file: " + error);
+                const PackageRelease& r = state->release.release;
+                if (IsRefused(r.version, r.sequence)) {
+                    Log::Warning("Package {0}: version {1} (sequence {2}) was refused before; {3} stays in use", name_,
+                                 r.version, r.sequence, GetPackageVersion().empty() ? "nothing" : GetPackageVersion());
+                    return self.Done(true);
+                }
+                uint64_t held = active_ ? active_->sequence : 0;
+                if (active_ && r.sequence <= held)
+                    return verifyFail("its sequence number " + std::to_string(r.sequence) + " is not above " +
+                                      std::to_string(held) + " of the version in use (a replay)");
+                // A manifest cached before is used only as it passes every check; else fetched again.
+                std::error_code ec;
+                if (fs::exists(cachedManifest, ec)) {
+                    auto text = Files::ReadText(cachedManifest);
+                    auto sig = Files::ReadText(cachedSignature);
+                    std::string why;
+                    auto m = text ? PackageManifest::Parse(*text, why) : std::nullopt;
+                    if (text && sig && m && VerifySignature(*text, *sig, why) && Validate(*m, state->release, why)) {
+                        state->manifestText = *text;
+                        state->manifestSignature = *sig;
+                        state->phase = 4;
+                        return self.step(self);
+                    }
+                    Log::Warning("Package {0}: the cached manifest of {1} is not sound ({2}); fetched again", name_,
+                                 version, why.empty() ? "unreadable" : why);
+                    fs::remove(cachedManifest, ec);
+                    fs::remove(cachedSignature, ec);
+                }
+                state->phase = 2;
+                [[fallthrough]];
+            }
+            case 2:  // the manifest
+                if (!fetch(manifestFile, kMaxManifestBytes, got)) return;
+                if (!got.ok) return self.Done(false, "manifest request failed: " + got.error);
+                state->manifestText = got.body;
+                state->phase = 3;
+                [[fallthrough]];
+            case 3: {  // its signature
+                if (!fetch(PackageRelease::SignatureFileName(manifestFile), kMaxSignatureBytes, got)) return;
+                if (!got.ok && !got.notFound) return self.Done(false, "manifest signature request failed: " + got.error);
+                state->manifestSignature = got.body;
+                if (!VerifySignature(state->manifestText, state->manifestSignature, error))
+                    return verifyFail("the manifest: " + error);
+                state->phase = 4;
+                [[fallthrough]];
+            }
+            case 4: {  // everything signed: check what it says, keep it, put it in use
+                auto m = PackageManifest::Parse(state->manifestText, error);
+                if (!m) return verifyFail("the server's manifest is malformed: " + error);
+                if (!Validate(*m, state->release, error)) return verifyFail(error);
+                int writeError = 0;
+                if (!Files::WriteAtomically(cachedSignature, state->manifestSignature, error, &writeError) ||
+                    !Files::WriteAtomically(cachedManifest, state->manifestText, error, &writeError)) {
+                    std::error_code ec;
+                    fs::remove(cachedManifest, ec);
+                    return self.Done(false, error, FailureKind::Write, writeError);
+                }
+                if (!pending_) previous_ = active_;
+                pending_ = true;
+                pendingRelease_ = state->release;
                 Activate(std::move(*m));
-                remember();
                 return self.Done(true);
             }
-            Log::Warning("Package {0}: {1}; fetched again", name_, error);
-            fs::remove(cached, ec);
         }
-        if (!*fetch)
-            *fetch = std::make_unique<TextFetch>(
-                Addresses(*setup_.server, PackageManifest::FileName(name_, version), ""), timeoutSeconds,
-                kMaxManifestBytes);
-        bool ok = false;
-        std::string body, error;
-        if (!(*fetch)->Poll(ok, body, error)) return;
-        fetch->reset();
-        if (!ok) return self.Done(false, "manifest request failed: " + error);
-        auto m = PackageManifest::Parse(body, error);
-        if (!m) return self.Done(false, "the server's manifest is malformed: " + error);
-        if (m->packageName != name_ || m->version != version)
-            return self.Done(false, "the server's manifest is of another package or version");
-        if (!Files::WriteAtomically(cached, body, error)) return self.Done(false, error);
-        Activate(std::move(*m));
-        remember();
-        self.Done(true);
     };
     OperationRunner::Start(op);
     return op;
@@ -336,7 +527,66 @@ std::shared_ptr<PackageDownloader> ContentPackage::CreateResourceDownloader(int 
         }
     }
     return std::make_shared<PackageDownloader>(std::move(missing), CacheBundleFolder(), setup_.server,
-                                               maxConcurrent, retries, timeoutSeconds);
+                                               maxConcurrent, retries, timeoutSeconds, settings_);
+}
+
+bool ContentPackage::OpenAllBundles(std::vector<std::string>& faults) {
+    if (!active_) return true;
+    bool ok = true;
+    for (std::size_t i = 0; i < active_->bundles.size(); ++i) {
+        if (Bundle(i)) continue;
+        faults.push_back("bundle " + active_->bundles[i].fileName + " cannot be read");
+        ok = false;
+    }
+    return ok;
+}
+
+bool ContentPackage::CommitUpdate(std::vector<std::string>& faults) {
+    if (!pending_) return true;
+    faults = Packages::CheckContent(*this);
+    if (!faults.empty()) {
+        RejectUpdate(faults.front());
+        return false;
+    }
+    std::string error;
+    const fs::path versionFile = CacheFolder() / PackageManifest::VersionFileName(name_);
+    if (!Files::WriteAtomically(PackageRelease::SignatureFileName(versionFile.string()), pendingRelease_->signature,
+                                error) ||
+        !Files::WriteAtomically(versionFile, pendingRelease_->text, error))
+        Log::Warning("Package {0}: the version is not remembered: {1}", name_, error);
+    pending_ = false;
+    pendingRelease_.reset();
+    previous_.reset();
+    LoadSettings();
+    return true;
+}
+
+void ContentPackage::RejectUpdate(const std::string& reason) {
+    if (!pending_) return;
+    const PackageRelease& r = pendingRelease_->release;
+    Log::Error("Package {0}: version {1} (sequence {2}) is refused: {3}", name_, r.version, r.sequence, reason);
+    std::string refused = Files::ReadText(RefusedFile()).value_or("");
+    refused += r.version + " " + std::to_string(r.sequence) + "\n";
+    std::string error;
+    if (!Files::WriteAtomically(RefusedFile(), refused, error))
+        Log::Warning("Package {0}: the refusal is not recorded: {1}", name_, error);
+    // Its files go: nothing of it is used again, and they take no room.
+    std::set<std::string> keep;
+    if (previous_)
+        for (auto& b : previous_->bundles) keep.insert(b.fileName);
+    std::error_code ec;
+    for (auto& b : active_->bundles)
+        if (!keep.count(b.fileName)) fs::remove(CacheBundleFolder() / b.fileName, ec);
+    const std::string manifestFile = PackageManifest::FileName(name_, r.version);
+    if (!previous_ || previous_->version != r.version) {
+        fs::remove(CacheFolder() / manifestFile, ec);
+        fs::remove(CacheFolder() / PackageRelease::SignatureFileName(manifestFile), ec);
+    }
+    pending_ = false;
+    pendingRelease_.reset();
+    Activate(std::move(previous_));
+    previous_.reset();
+    LoadSettings();
 }
 
 std::shared_ptr<PackageOperation> ContentPackage::ClearUnusedCacheFilesAsync() {
@@ -353,11 +603,16 @@ std::shared_ptr<PackageOperation> ContentPackage::ClearUnusedCacheFilesAsync() {
             std::error_code rm;
             if (fs::remove_all(e.path(), rm) > 0) ++removed;
         }
-        std::string activeManifest = active_ ? PackageManifest::FileName(name_, active_->version) : "";
+        std::set<std::string> files{PackageManifest::VersionFileName(name_),
+                                    PackageRelease::SignatureFileName(PackageManifest::VersionFileName(name_)),
+                                    RefusedFile().filename().string()};
+        if (active_) {
+            files.insert(PackageManifest::FileName(name_, active_->version));
+            files.insert(PackageRelease::SignatureFileName(PackageManifest::FileName(name_, active_->version)));
+        }
         for (auto& e : fs::directory_iterator(CacheFolder(), ec)) {
             std::string file = e.path().filename().string();
-            if (e.is_directory() || file == activeManifest || file == PackageManifest::VersionFileName(name_))
-                continue;
+            if (e.is_directory() || files.count(file)) continue;
             std::error_code rm;
             if (fs::remove(e.path(), rm)) ++removed;
         }

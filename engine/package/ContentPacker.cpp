@@ -13,6 +13,8 @@
 #include "engine/package/AssetBundle.h"
 #include "engine/package/ContentHash.h"
 #include "engine/package/PackageFiles.h"
+#include "engine/package/PackageRelease.h"
+#include "engine/package/Signature.h"
 
 namespace fs = std::filesystem;
 
@@ -136,9 +138,25 @@ PackResult PackContent(const PackOptions& o) {
     }
     const std::string manifestFile = PackageManifest::FileName(m.packageName, m.version);
     const std::string versionFile = PackageManifest::VersionFileName(m.packageName);
-    const std::string manifestJson = m.ToJson();
+    if (!o.signKey.empty()) {
+        // Fails early on a key that cannot sign, before anything is written.
+        if (!Signature::Sign(o.signKey, "", result.error)) return result;
+    }
 
-    auto writePackage = [&](const fs::path& folder) -> bool {
+    auto writePackage = [&](const fs::path& folder, bool server) -> bool {
+        PackageRelease release{m.version, 0};
+        if (o.sequence) {
+            release.sequence = *o.sequence;
+        } else if (server) {
+            std::string ignored;
+            auto old = Files::ReadText(folder / versionFile);
+            auto before = old ? PackageRelease::Parse(*old, ignored) : std::nullopt;
+            release.sequence = before ? before->sequence + 1 : 1;
+        }
+        PackageManifest numbered = m;
+        numbered.sequence = release.sequence;
+        const std::string manifestJson = numbered.ToJson();
+        const std::string versionText = release.ToText();
         std::set<std::string> keep{manifestFile, versionFile};
         for (std::size_t i = 0; i < m.bundles.size(); ++i) {
             bool changed = false;
@@ -146,14 +164,25 @@ PackResult PackContent(const PackOptions& o) {
             if (changed) ++result.bundlesWritten;
             keep.insert(m.bundles[i].fileName);
         }
+        if (!o.signKey.empty()) {
+            for (auto& [file, text] : {std::pair{manifestFile, manifestJson}, std::pair{versionFile, versionText}}) {
+                auto sig = Signature::Sign(o.signKey, text, result.error);
+                if (!sig || !PutText(folder / PackageRelease::SignatureFileName(file), *sig + "\n", result.error))
+                    return false;
+                keep.insert(PackageRelease::SignatureFileName(file));
+            }
+        }
+        // The manifest before the version file that names it: a server read half-way through a
+        // publication still finds the old version complete.
         if (!PutText(folder / manifestFile, manifestJson, result.error)) return false;
-        if (!PutText(folder / versionFile, m.version + "\n", result.error)) return false;
+        if (!PutText(folder / versionFile, versionText, result.error)) return false;
         Prune(folder, keep);
+        result.sequence = release.sequence;
         return true;
     };
 
     if (!o.builtinOut.empty()) {
-        if (!writePackage(o.builtinOut / "packages" / o.packageName)) return result;
+        if (!writePackage(o.builtinOut / "packages" / o.packageName, false)) return result;
         fs::path res = o.builtinOut / "resources";
         std::set<std::string> wanted;
         for (auto& rel : o.resources) {
@@ -194,7 +223,7 @@ PackResult PackContent(const PackOptions& o) {
             result.error = "bad platform or application version";
             return result;
         }
-        if (!writePackage(o.cdnOut / "CDN" / o.platform / o.appVersion)) return result;
+        if (!writePackage(o.cdnOut / "CDN" / o.platform / o.appVersion, true)) return result;
     }
     result.ok = true;
     return result;

@@ -5,6 +5,7 @@
 // server or CDN serves as it is (<cdn>/CDN/<platform>/<appVersion>/).
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct PackOptions {
     std::string appVersion;
     // Paths relative to assets that the application needs before any package is set up.
     std::vector<std::string> resources;
+    // The publisher's Ed25519 private key (PEM); with it the version file and the manifest get
+    // their signatures (".sig" beside them). It stays with the publisher, never in the content.
+    std::filesystem::path signKey;
+    // The release's sequence number. Unset: the built-in content gets 0, the server's folder one
+    // more than the version file already there (1 for a new folder).
+    std::optional<uint64_t> sequence;
 };
 
 struct PackResult {
@@ -30,6 +37,7 @@ struct PackResult {
     std::string error;
     PackageManifest manifest;
     int bundlesWritten = 0;  // bundles whose file changed
+    uint64_t sequence = 0;   // of the server's folder when written, else of the built-in content
 };
 
 PackResult PackContent(const PackOptions& options);

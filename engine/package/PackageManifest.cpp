@@ -34,6 +34,13 @@ std::optional<PackageManifest> PackageManifest::Parse(const std::string& json, s
         error = "manifest has a bad package name or version";
         return std::nullopt;
     }
+    if (auto seq = j.find("sequence"); seq != j.end()) {
+        if (!seq->is_number_unsigned() || seq->get<uint64_t>() > (1ull << 53)) {
+            error = "manifest has a bad sequence number";
+            return std::nullopt;
+        }
+        m.sequence = seq->get<uint64_t>();
+    }
     auto bundles = j.find("bundles");
     if (bundles == j.end() || !bundles->is_array()) {
         error = "manifest lacks its bundle list";
@@ -87,6 +94,7 @@ std::string PackageManifest::ToJson() const {
     ordered_json j;
     j["package"] = packageName;
     j["version"] = version;
+    j["sequence"] = sequence;
     j["bundles"] = ordered_json::array();
     for (auto& b : bundles) {
         ordered_json o;

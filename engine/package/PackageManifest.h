@@ -19,6 +19,7 @@ struct BundleRecord {
 struct PackageManifest {
     std::string packageName;
     std::string version;
+    uint64_t sequence = 0;  // the release's number (PackageRelease), 0 when unnumbered
     std::vector<BundleRecord> bundles;
 
     // Null, with the reason in error, for anything malformed: bad JSON, a missing member, a file

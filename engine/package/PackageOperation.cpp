@@ -33,6 +33,8 @@ void PackageOperation::SetStatus(OperationStatus status, std::string error) {
 void PackageOperation::Reopen() {
     status_ = OperationStatus::Processing;
     error_.clear();
+    failure_ = FailureKind::None;
+    writeError_ = 0;
     OperationRunner::Adopt(shared_from_this());
 }
 
@@ -53,6 +55,7 @@ struct RunnerState {
     Engine* engine = nullptr;
     int hook = 0;
     int shutdown = 0;
+    std::chrono::milliseconds networkWait{10000};
 };
 
 RunnerState& runner() {
@@ -91,6 +94,15 @@ void OperationRunner::Adopt(std::shared_ptr<PackageOperation> op) {
 
 void OperationRunner::Clear() {
     runner().ops.clear();
+}
+
+void OperationRunner::WaitForNetwork() {
+    IHttpClient& http = HttpClient::Instance();
+    if (http.running() > 0) http.WaitForAll(runner().networkWait);
+}
+
+void OperationRunner::SetNetworkWait(std::chrono::milliseconds bound) {
+    runner().networkWait = bound;
 }
 
 void OperationRunner::Tick() {

@@ -2,6 +2,7 @@
 // An asynchronous operation of the package manager. The manager runs it: its start hook once,
 // then its update hook once per frame while it is processing. It ends by succeeding or failing
 // (with an error text); completion callbacks then run on the main thread.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,12 +10,23 @@
 
 enum class OperationStatus { None, Processing, Succeeded, Failed };
 
+// What kind of failure ended an operation, for the message the player gets.
+enum class FailureKind {
+    None,
+    Network,  // the server could not be reached or did not answer as it should
+    Verify,   // what the server sent is not signed by the publisher, or does not fit together
+    Write,    // a file could not be written (a full disk)
+};
+
 class PackageOperation : public std::enable_shared_from_this<PackageOperation> {
   public:
     virtual ~PackageOperation() = default;
 
     OperationStatus Status() const { return status_; }
     const std::string& Error() const { return error_; }
+    FailureKind Failure() const { return failure_; }
+    // errno of a Write failure.
+    int WriteError() const { return writeError_; }
     bool IsDone() const {
         return status_ == OperationStatus::Succeeded || status_ == OperationStatus::Failed;
     }
@@ -30,7 +42,12 @@ class PackageOperation : public std::enable_shared_from_this<PackageOperation> {
     virtual void OnAbort() {}
     void SetStatus(OperationStatus status, std::string error = {});
     void Succeed() { SetStatus(OperationStatus::Succeeded); }
-    void Fail(std::string error) { SetStatus(OperationStatus::Failed, std::move(error)); }
+    void Fail(std::string error, FailureKind kind = FailureKind::Network, int writeError = 0) {
+        if (IsDone()) return;
+        failure_ = kind;
+        writeError_ = writeError;
+        SetStatus(OperationStatus::Failed, std::move(error));
+    }
     // Runs a finished operation again (a download restarted after a failure).
     void Reopen();
 
@@ -40,6 +57,8 @@ class PackageOperation : public std::enable_shared_from_this<PackageOperation> {
     void Update();
     OperationStatus status_ = OperationStatus::None;
     std::string error_;
+    FailureKind failure_ = FailureKind::None;
+    int writeError_ = 0;
     std::vector<std::function<void(PackageOperation&)>> completed_;
 };
 
@@ -54,4 +73,9 @@ class OperationRunner {
     static void Clear();
     // One pass: HTTP transfers, then each processing operation's update hook.
     static void Tick();
+    // Headless runs, before each frame: waits (at most the bound set below) until every HTTP
+    // transfer in flight has finished, so that a number of frames reaches the same step of an
+    // update however fast the network and the machine are.
+    static void WaitForNetwork();
+    static void SetNetworkWait(std::chrono::milliseconds bound);
 };

@@ -5,7 +5,10 @@
 #include <map>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/SceneAsset.h"
+#include "engine/assets/Template.h"
 #include "engine/core/ContentDirectory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Platform.h"
@@ -18,6 +21,7 @@ struct State {
     bool initialized = false;
     std::map<std::string, std::unique_ptr<ContentPackage>> packages;
     ContentPackage* defaultPackage = nullptr;
+    std::vector<Packages::ContentCheck> checks;
     fs::path builtinRoot;
     fs::path foundRoot;  // the lookup's answer while builtinRoot is not set
     fs::path cacheRoot;
@@ -89,6 +93,55 @@ void SetDefaultPackage(ContentPackage* package) {
     if (!dynamic_cast<PackageAssetProvider*>(&Assets::Provider()))
         Assets::SetProvider(std::make_unique<PackageAssetProvider>(
             std::make_unique<FolderAssetProvider>(BuiltinRoot() / "resources")));
+    else
+        // Pictures and texts loaded before (the update screen's) show the new content's.
+        Assets::RefreshChanged();
+}
+
+void AddContentCheck(ContentCheck check) {
+    state().checks.push_back(std::move(check));
+}
+
+std::vector<std::string> CheckContent(ContentPackage& package) {
+    std::vector<std::string> faults;
+    if (!package.OpenAllBundles(faults)) return faults;
+    ContentPackage* before = DefaultPackage();
+    SetDefaultPackage(&package);
+    auto each = [&](AssetKind kind, auto load, const char* what) {
+        for (const std::string& name : package.AssetNames(kind)) {
+            try {
+                if (!load(name)) faults.push_back(std::string(what) + " " + name + " cannot be read");
+            } catch (const std::exception& e) {
+                faults.push_back(std::string(what) + " " + name + " cannot be read: " + e.what());
+            }
+        }
+    };
+    each(AssetKind::Template, [](const std::string& n) { return Assets::Load<Template>(n) != nullptr; }, "template");
+    each(AssetKind::Scene, [](const std::string& n) { return Assets::Load<SceneAsset>(n) != nullptr; }, "scene");
+    each(
+        AssetKind::Text,
+        [&](const std::string& n) {
+            auto bytes = package.ReadAsset(AssetKind::Text, n);
+            if (!bytes) return false;
+            // JSON texts (settings) must parse; the rest is checked by whoever reads it.
+            const PackageManifest* m = package.activeManifest();
+            for (auto& b : m->bundles)
+                for (auto& path : b.assets)
+                    if (path.size() > 5 && path.substr(path.size() - 5) == ".json" &&
+                        fs::path(path).stem() == n)
+                        return !nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false).is_discarded();
+            return true;
+        },
+        "text");
+    for (auto& check : state().checks) {
+        try {
+            for (auto& f : check()) faults.push_back(f);
+        } catch (const std::exception& e) {
+            faults.push_back(std::string("content check failed: ") + e.what());
+        }
+    }
+    if (!faults.empty()) SetDefaultPackage(before);
+    return faults;
 }
 
 ContentPackage* DefaultPackage() {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/AssetProvider.h"
 #include "engine/package/ContentPackage.h"
@@ -34,6 +35,15 @@ ContentPackage* DefaultPackage();
 
 // Runs an operation of the caller's own (start hook now, update hook each frame).
 void StartOperation(std::shared_ptr<PackageOperation> op);
+
+// Checks of a new version's content before it is taken (higher layers add theirs, the game its
+// tables); each runs with the package as the default one and returns the faults it finds.
+using ContentCheck = std::function<std::vector<std::string>()>;
+void AddContentCheck(ContentCheck check);
+// Every bundle opens, every template and scene parses, every JSON text parses, and every added
+// check passes. A sound package stays the default one (what was loaded before shows its content
+// from now on); with faults the default package is what it was.
+std::vector<std::string> CheckContent(ContentPackage& package);
 
 // The content shipped with the application, as ContentDirectory finds it (installed beside the
 // executable's bin/, or the build tree's content/). It holds packages/ and resources/ (the plain

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/package/PackageOperation.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/EventSystem.h"
@@ -67,17 +67,6 @@ int MouseId(uint8_t button) {
 bool Set(const char* value) { return value && *value; }
 
 }  // namespace
-
-bool DesktopAvailable(const std::function<const char*(const char*)>& env) {
-    if (Set(env("SDL_VIDEODRIVER")) || Set(env("DISPLAY"))) return true;
-    std::filesystem::path socket = Set(env("WAYLAND_DISPLAY")) ? env("WAYLAND_DISPLAY") : "wayland-0";
-    if (socket.is_relative()) {
-        if (!Set(env("XDG_RUNTIME_DIR"))) return false;
-        socket = std::filesystem::path(env("XDG_RUNTIME_DIR")) / socket;
-    }
-    std::error_code ec;
-    return std::filesystem::exists(socket, ec);
-}
 
 Display::Display() = default;
 
@@ -313,6 +302,9 @@ bool Display::Frame(Engine& engine) {
         lastCounter_ = now;
         dt = std::clamp(dt, 0.0f, 0.1f);  // a stall (dragging the window) is not a leap in game time
     }
+    // Headless frames run on a virtual clock: the network's answers must not depend on how many
+    // of them fit into its real time.
+    if (options_.headless) OperationRunner::WaitForNetwork();
     engine.Step(dt);
     ++framesRun_;
 
@@ -323,26 +315,8 @@ bool Display::Frame(Engine& engine) {
         (framesRun_ == options_.screenshotFrame || (options_.screenshotFrame < 0 && last))) {
         if (!SaveScreenshot(options_.screenshot)) screenshotFailed_ = true;
     }
-    if (windowRenderer_) {
-        // The game's vertical-sync setting (0: off) wins over the renderer's default.
-        bool wantVsync = engine.application().vSyncCount > 0;
-        if (wantVsync != vsync_ && SDL_RenderSetVSync(windowRenderer_, wantVsync ? 1 : 0) == 0) vsync_ = wantVsync;
-        SDL_RenderPresent(windowRenderer_);
-        int fps = engine.application().targetFrameRate;
-        if (!vsync_ && fps > 0) {
-            double frameTime = 1.0 / fps;
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter_) /
-                           SDL_GetPerformanceFrequency();
-            if (spent < frameTime) SDL_Delay(static_cast<uint32_t>((frameTime - spent) * 1000));
-        }
-    }
+    if (windowRenderer_) Present(engine);
     return !last;
-}
-
-int Display::Run(Engine& engine) {
-    while (Frame(engine)) {
-    }
-    return screenshotFailed_ ? 1 : 0;
 }
 
 bool Display::SaveScreenshot(const std::string& path) {

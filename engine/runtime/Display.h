@@ -54,7 +54,8 @@ public:
     bool headless() const { return options_.headless; }
 
     // Runs frames until the game asks to quit, the window is closed or options.frames ran.
-    // Returns the process exit status (0, or 1 when a screenshot could not be written).
+    // Returns the process exit status (0, or 1 when a screenshot could not be written). In the
+    // browser the page's animation frames run them and this never returns.
     int Run(Engine& engine);
     // One frame: events, Engine::Step, drawing, overlays, present. False once the run is over.
     bool Frame(Engine& engine);
@@ -82,6 +83,8 @@ private:
     Vector2 WindowToScreen(int x, int y) const;
     int FingerIndex(int64_t fingerId, bool create);
     void DrawFrame();
+    // Shows the drawn frame in the window, keeping to the game's frame-rate settings.
+    void Present(Engine& engine);
 
     DisplayOptions options_;
     SDL_Window* window_ = nullptr;

@@ -68,7 +68,7 @@ int Swings(float duration, int vibrato) {
 // to `randomness` degrees; depth swings at random within its strength.
 std::vector<Vector3> ShakePoints(float duration, Vector3 strength, int vibrato, float randomness,
                                  bool fadeOut) {
-    IRandom& random = Platform::Random();
+    IRandom& random = Platform::ShowRandom();
     int n = Swings(duration, vibrato);
     randomness = std::clamp(randomness, 0.0f, 180.0f);
     constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;

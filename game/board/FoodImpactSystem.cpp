@@ -52,20 +52,34 @@ bool FoodImpactSystem::CanImpact(const std::string& sourceFoodName, const std::s
         Log::Error("[CanImpact] ImpactDic 为空!");
         return false;
     }
-    for (auto& [id, impact] : ImpactDic->ImpactDict) {
-        if (impact.food != sourceFoodName) continue;
-        if (std::find(impact.impactList.begin(), impact.impactList.end(), targetFoodName) !=
-            impact.impactList.end())
-            return true;
+    if (!indexed_ || indexedRecords_ != ImpactDic->ImpactDict.size()) {
+        boosts_.clear();
+        for (auto& [id, impact] : ImpactDic->ImpactDict) {
+            std::vector<std::string>& targets = boosts_[impact.food];
+            targets.insert(targets.end(), impact.impactList.begin(), impact.impactList.end());
+        }
+        indexedRecords_ = ImpactDic->ImpactDict.size();
+        indexed_ = true;
     }
-    return false;
+    auto it = boosts_.find(sourceFoodName);
+    return it != boosts_.end() &&
+           std::find(it->second.begin(), it->second.end(), targetFoodName) != it->second.end();
 }
 
 int FoodImpactSystem::GetImpactCount(int gridIndex, const std::string& targetFoodName) {
     FoodItemSystem* items = GetFoodItemSystem();
     if (!items) return 0;
+    // The neighbour lists of the 20 plates, made once.
+    static const std::vector<std::vector<int>> around = [this] {
+        std::vector<std::vector<int>> all;
+        for (int i = 0; i < 20; ++i) all.push_back(GetSlotAroundId(i));
+        return all;
+    }();
     int count = 0;
-    for (int plate : GetSlotAroundId(gridIndex)) {
+    std::vector<int> outside;
+    if (gridIndex < 0 || gridIndex >= 20) outside = GetSlotAroundId(gridIndex);
+    const std::vector<int>& neighbours = gridIndex >= 0 && gridIndex < 20 ? around[gridIndex] : outside;
+    for (int plate : neighbours) {
         auto it = items->FoodItemDrags.find(plate);
         if (it == items->FoodItemDrags.end() || !it->second) continue;
         if (CanImpact(it->second->itemName, targetFoodName)) ++count;

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/Architecture.h"
@@ -34,4 +35,10 @@ class FoodImpactSystem : public AbstractSystem {
     void LoadCsvToImpactDic();
 
     FoodItemSystem* _foodItemSystem = nullptr;
+    // Source food -> the foods it boosts, looked up many times a day by the gold rule and by
+    // players trying drops. The table does not change once loaded; the index is made again when
+    // the number of its records differs.
+    mutable std::unordered_map<std::string, std::vector<std::string>> boosts_;
+    mutable size_t indexedRecords_ = 0;
+    mutable bool indexed_ = false;
 };

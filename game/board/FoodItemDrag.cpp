@@ -287,18 +287,25 @@ void FoodItemDrag::HideMergeHints() {
         if (hint) hint->SetActive(false);
 }
 
-bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
-    if (!foodItemSystem || !foodMergeSystem || !targetDrag) return false;
+int FoodItemDrag::MergeData(FoodItemDrag* targetDrag) {
+    if (!foodItemSystem || !foodMergeSystem || !targetDrag) return -1;
     int targetIndex = targetDrag->currentGridIndex;
     int sourceIndex = currentGridIndex;
     int newId = foodMergeSystem->ExecuteMerge(this, targetDrag);
-    if (newId <= 0) return false;
-    if (!foodItemSystem->GetFoodInstance(newId)) return false;
+    if (newId <= 0) return -1;
+    if (!foodItemSystem->GetFoodInstance(newId)) return -1;
 
     foodItemSystem->CurrentRoundFood.erase(sourceIndex);
     foodItemSystem->CurrentRoundFood[targetIndex] = newId;
     foodItemSystem->FoodItemDrags.erase(sourceIndex);
     foodItemSystem->RecycleRewardGold(sourceIndex);
+    return newId;
+}
+
+bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
+    if (!targetDrag) return false;
+    int newId = MergeData(targetDrag);
+    if (newId <= 0) return false;
     // Until the animation ends neither piece takes input, and the board's buttons wait: the
     // target still shows the old food, and a settlement must not start on it.
     leaving = true;
@@ -308,7 +315,7 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
     targetDrag->pendingInstanceId = newId;
     foodItemSystem->BoardAnimationChanged();
 
-    constexpr float duration = 0.3f;
+    static constexpr float duration = 0.3f;
     CanvasGroup* sourceGroup = gameObject()->GetOrAddComponent<CanvasGroup>();
     CanvasGroup* targetGroup = targetDrag->gameObject()->GetOrAddComponent<CanvasGroup>();
     Vector3 a = transform().localPosition(), b = targetDrag->transform().localPosition();
@@ -324,7 +331,7 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
     Ref<FoodItemDrag> source = this, target = targetDrag;
     FoodItemSystem* items = foodItemSystem;
     Fade(targetGroup, 0, duration)
-        .OnComplete([source, target, items, newId, middle, sourceScale, targetScale, duration] {
+        .OnComplete([source, target, items, newId, middle, sourceScale, targetScale] {
             if (FoodItemDrag* s = source.get()) {
                 Tweens::Kill(s->gameObject());
                 if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) Tweens::Kill(g);

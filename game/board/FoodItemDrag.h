@@ -84,7 +84,8 @@ class FoodItemDrag : public Component,
 
     // Drag and drop: while dragging, the plates whose food this one merges with light up; the
     // release merges with or swaps with the food under the pointer, moves to the empty plate
-    // under it, or glides home.
+    // under it, or glides home. One food moves at a time: while one is held, other pointers
+    // (a second finger) drag nothing.
     // A finger on a gliding food holds it where it is; let go without a drag, it glides home.
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
@@ -101,6 +102,13 @@ class FoodItemDrag : public Component,
     void ResetForDay();
     bool IsDragged() const { return dragPointer != kNoPointer; }
 
+    // What a drop changes in the data, without the show (a headless game plays with these).
+    // Merges this food into the target and updates the day's maps (this plate's label goes);
+    // the new instance id, or -1 when the merge system refused (nothing changed).
+    int MergeData(FoodItemDrag* targetDrag);
+    void SyncSwapData(int sourceIndex, int targetIndex, FoodItemDrag* targetDrag);
+    void SyncMoveData(int sourceIndex, int targetIndex);
+
   protected:
     void OnCreate() override;
     void OnDisable() override;
@@ -113,8 +121,6 @@ class FoodItemDrag : public Component,
     bool ExecuteMerge(FoodItemDrag* targetDrag);
     void SwapFoodItems(FoodItemDrag* targetDrag);
     void MoveToEmptySlot(SlotItem* targetSlot);
-    void SyncSwapData(int sourceIndex, int targetIndex, FoodItemDrag* targetDrag);
-    void SyncMoveData(int sourceIndex, int targetIndex);
     // The pointer in the canvas rectangle's space.
     bool PointerToCanvas(Vector2 screen, Vector2& p) const;
     Routine Move(Vector2 position);

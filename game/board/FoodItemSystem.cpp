@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -255,7 +256,7 @@ std::map<int, std::vector<FoodItemSystem::BagFoodData>> FoodItemSystem::GetBagFo
     std::vector<std::pair<int, int>> counts;  // (templateId, count) in order of first appearance
     for (auto& [id, inst] : InstanceDic.InstanceDict) {
         auto it =
-            std::find_if(counts.begin(), counts.end(), [&](auto& c) { return c.first == inst.templateId; });
+            std::find_if(counts.begin(), counts.end(), [&inst = inst](auto& c) { return c.first == inst.templateId; });
         if (it == counts.end())
             counts.emplace_back(inst.templateId, 1);
         else
@@ -338,6 +339,7 @@ void FoodItemSystem::InstantiateRewardGold(GameObject* parent) {
             go->transform().SetLocalScale(Vector3{1.3f, 1.3f, 0});
             RewardGold* label = go->GetOrAddComponent<RewardGold>();
             label->Init(gold, gridIndex);
+            label->SetBoosted(drag && gold > drag->baseOut);
             if (UIFollow* follow = go->GetComponent<UIFollow>())
                 follow->Bind(drag ? drag->gameObject() : nullptr);
             RewardGoldList.push_back(label);
@@ -349,7 +351,10 @@ void FoodItemSystem::InstantiateRewardGold(GameObject* parent) {
 void FoodItemSystem::RefreshGoldLabel(int plate) {
     int gold = foodImpactSystem->CalculateFinalGold(plate);
     auto label = RewardGoldDict.find(plate);
-    if (label != RewardGoldDict.end() && label->second) label->second->UpdateGold(gold);
+    if (label == RewardGoldDict.end() || !label->second) return;
+    label->second->UpdateGold(gold);
+    auto piece = FoodItemDrags.find(plate);
+    label->second->SetBoosted(piece != FoodItemDrags.end() && piece->second && gold > piece->second->baseOut);
 }
 
 void FoodItemSystem::RefreshAllGoldDisplay() {
@@ -524,7 +529,13 @@ void FoodItemSystem::RandomSelectFood() {
     Log::Info("[FoodItemSystem] 本回合选中食物数量: {0}", CurrentRoundFood.size());
 }
 
+void FoodItemSystem::SetShowPace(bool fast) {
+    if (Engine* engine = Engine::Current())
+        engine->SetTimeScale(fast && playerModel && playerModel->fastSettlement ? 2.0f : 1.0f);
+}
+
 void FoodItemSystem::InstantiateCurrFood(GameObject* parent) {
+    SetShowPace(true);
     RandomSelectFood();
     FoodItemDrags.clear();
     Ref<GameObject> parentRef = parent;
@@ -570,6 +581,7 @@ void FoodItemSystem::MoveFoodToSlot() {
         MainViewPanel* main = uiModel ? uiModel->MainViewPanel.get() : nullptr;
         InstantiateRewardGold(main ? main->ItemContent.get() : nullptr);
         After(0.3f, [this] {
+            SetShowPace(false);
             if (MainViewPanel* open = OpenMainView()) open->SetCanOperate(true);
         });
     });
@@ -583,7 +595,7 @@ void FoodItemSystem::SelectAndMoveNpcIn() {
         Log::Info("[FoodItemSystem] 没有可用的NPC");
         return;
     }
-    int k = Platform::Random().Range(0, static_cast<int>(main->npc.size()) - 1);
+    int k = Platform::ShowRandom().Range(0, static_cast<int>(main->npc.size()) - 1);
     currentNpc = main->npc[k];
     NpcStateAnime* figure = currentNpc.get();
     if (!figure) {
@@ -653,6 +665,7 @@ void FoodItemSystem::ClearCurrentRound() {
 
 void FoodItemSystem::RecycleAllObjects() {
     Log::Info("[FoodItemSystem] 开始回收所有预制体");
+    SetShowPace(false);
     Tweens::KillAll();
     // The pieces and labels of this moment; a new day may fill the maps before the loads arrive.
     std::vector<Ref<FoodItemDrag>> pieces;
@@ -709,6 +722,7 @@ constexpr int kMaxSelfMadeFoods = 20;
 }  // namespace
 
 void FoodItemSystem::StartSettlement() {
+    SetShowPace(true);
     if (playerModel) playerModel->BeginSettlement();
     if (NpcStateAnime* figure = currentNpc.get()) {
         figure->state = NpcStateAnime::State::eat;
@@ -724,6 +738,12 @@ void FoodItemSystem::StartSettlement() {
                     float a = n >= 1 ? 0.9f + 0.12f * static_cast<float>(n - 1) : 0.9f;
                     float b = m >= 1 ? 1.0f + 0.15f * static_cast<float>(m - 1) : 1.0f;
                     After(a + b + 0.5f, [this] {
+                        SetShowPace(false);
+                        if (MainViewPanel* main = OpenMainView(); main && playerModel) {
+                            int gold = playerModel->PlayerGold.Value();
+                            main->ShowDayResult(gold - playerModel->GoldBeforeSettlement,
+                                                std::max(0, playerModel->TargetGold.Value() - gold));
+                        }
                         ClearCurrentRound();
                         GoToNextRound();
                         CheckGameEndOrContinue();
@@ -743,7 +763,7 @@ void FoodItemSystem::PlayFoodScaleAnimation(GameObject* foodObj, float duration)
     });
 }
 
-float FoodItemSystem::DecreaseAllTimersWithAnimation() {
+std::vector<int> FoodItemSystem::CountDownTimers() {
     std::vector<int> noted;
     for (auto& [plate, id] : CurrentRoundFood) {
         FoodInstance* inst = GetFoodInstance(id);
@@ -755,6 +775,12 @@ float FoodItemSystem::DecreaseAllTimersWithAnimation() {
         if (inst->selfMadePro >= 1 && inst->selfMadeTimer >= 1) --inst->selfMadeTimer, changed = true;
         if (changed) noted.push_back(plate);
     }
+    SaveInstanceDic();
+    return noted;
+}
+
+float FoodItemSystem::DecreaseAllTimersWithAnimation() {
+    std::vector<int> noted = CountDownTimers();
     for (int plate : noted) {
         auto piece = FoodItemDrags.find(plate);
         if (piece == FoodItemDrags.end() || !piece->second) continue;
@@ -766,11 +792,10 @@ float FoodItemSystem::DecreaseAllTimersWithAnimation() {
         drag->selfMadeTimer = inst->selfMadeTimer;
         drag->UpdateAllTimerDisplayWithColor(0.4f);
     }
-    SaveInstanceDic();
     return noted.empty() ? 0 : 0.6f;
 }
 
-float FoodItemSystem::ProcessDelayOutputWithAnimation() {
+std::vector<int> FoodItemSystem::TakeDelayedOutputs() {
     std::vector<int> noted;
     for (auto& [plate, id] : CurrentRoundFood) {
         FoodInstance* inst = GetFoodInstance(id);
@@ -778,6 +803,12 @@ float FoodItemSystem::ProcessDelayOutputWithAnimation() {
         noted.push_back(plate);
         if (const FoodItem* t = GetFoodTemplate(inst->templateId)) inst->delayTimer = t->delayTimer;
     }
+    SaveInstanceDic();
+    return noted;
+}
+
+float FoodItemSystem::ProcessDelayOutputWithAnimation() {
+    std::vector<int> noted = TakeDelayedOutputs();
     for (int plate : noted) {
         auto piece = FoodItemDrags.find(plate);
         if (piece != FoodItemDrags.end() && piece->second)
@@ -787,17 +818,11 @@ float FoodItemSystem::ProcessDelayOutputWithAnimation() {
         if (label != RewardGoldDict.end() && label->second && inst)
             label->second->UpdateGold(Saturating::Add(label->second->currentGold, inst->delayOut));
     }
-    SaveInstanceDic();
     return noted.empty() ? 0 : 0.7f;
 }
 
-float FoodItemSystem::ProcessSelfDestroyWithAnimation() {
-    struct Noted {
-        int plate, instanceId;
-        std::string evolution;
-        int gold;
-    };
-    std::vector<Noted> noted;
+std::vector<FoodItemSystem::SelfDestroyRoll> FoodItemSystem::RollSelfDestroy() {
+    std::vector<SelfDestroyRoll> noted;
     for (auto& [plate, id] : CurrentRoundFood) {
         FoodInstance* inst = GetFoodInstance(id);
         if (!inst || inst->selfDestroyTimer > 0 || inst->selfDestroyPro < 1) continue;
@@ -808,13 +833,33 @@ float FoodItemSystem::ProcessSelfDestroyWithAnimation() {
             inst->selfDestroyTimer = t->selfDestroyTimer;
         }
     }
-    for (const Noted& n : noted) {
+    SaveInstanceDic();
+    return noted;
+}
+
+float FoodItemSystem::ProcessSelfDestroyWithAnimation() {
+    std::vector<SelfDestroyRoll> noted = RollSelfDestroy();
+    for (const SelfDestroyRoll& n : noted) {
         auto piece = FoodItemDrags.find(n.plate);
         if (piece != FoodItemDrags.end() && piece->second)
             PlaySelfDestroyAnimation(piece->second, n.instanceId, n.evolution, n.gold, n.plate);
     }
-    SaveInstanceDic();
     return noted.empty() ? 0 : 1.1f;
+}
+
+bool FoodItemSystem::EvolveDestroyed(int instanceId, const std::string& evolutionFood) {
+    int id = GetTemplateIdByName(evolutionFood);
+    const FoodItem* t = id > 0 ? GetFoodTemplate(id) : nullptr;
+    FoodInstance* inst = GetFoodInstance(instanceId);
+    if (!t || !inst) return false;
+    EvolveFoodInstance(*inst, *t);
+    return true;
+}
+
+void FoodItemSystem::RemoveDestroyed(int gridIndex, int instanceId) {
+    RemoveFoodInstance(instanceId);
+    FoodItemDrags.erase(gridIndex);
+    CurrentRoundFood.erase(gridIndex);
 }
 
 void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId,
@@ -837,22 +882,18 @@ void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId
                     label->second->UpdateGold(Saturating::Add(label->second->currentGold, destroyGold));
                 FoodItemDrag* drag = piece.get();
                 if (evolves) {
-                    int id = GetTemplateIdByName(evolutionFood);
-                    const FoodItem* t = id > 0 ? GetFoodTemplate(id) : nullptr;
-                    FoodInstance* inst = GetFoodInstance(instanceId);
-                    if (t && inst && drag) {
-                        EvolveFoodInstance(*inst, *t);
+                    if (drag && EvolveDestroyed(instanceId, evolutionFood)) {
                         // Saved at once: a stop before the settlement's next save would lose it.
                         SaveInstanceDic();
-                        if (auto* sprite = drag->GetComponent<FoodItemSprite>()) sprite->SetSprite(id - 1);
+                        const FoodInstance* inst = GetFoodInstance(instanceId);
+                        if (auto* sprite = drag->GetComponent<FoodItemSprite>())
+                            sprite->SetSprite(inst->templateId - 1);
                         drag->InitFromInstance(drag->originalPosition, inst, gridIndex);
                     }
                     if (groupRef) Fade(groupRef.get(), 1, 0.3f);
                     return;
                 }
-                RemoveFoodInstance(instanceId);
-                FoodItemDrags.erase(gridIndex);
-                CurrentRoundFood.erase(gridIndex);
+                RemoveDestroyed(gridIndex, instanceId);
                 if (drag) {
                     drag->leaving = true;
                     Tweens::Kill(drag->gameObject());
@@ -895,13 +936,8 @@ void FoodItemSystem::EvolveFoodInstance(FoodInstance& instance, const FoodItem& 
     instance.inBag = true;
 }
 
-float FoodItemSystem::ProcessSelfMadeWithAnimation() {
-    struct Noted {
-        int plate;
-        std::string food;
-        int count;
-    };
-    std::vector<Noted> noted;
+std::vector<FoodItemSystem::SelfMadeRoll> FoodItemSystem::RollSelfMade() {
+    std::vector<SelfMadeRoll> noted;
     for (auto& [plate, id] : CurrentRoundFood) {
         FoodInstance* inst = GetFoodInstance(id);
         if (!inst || inst->selfMadeTimer > 0 || inst->selfMadePro < 1 || inst->selfMadeFood.empty()) continue;
@@ -920,12 +956,17 @@ float FoodItemSystem::ProcessSelfMadeWithAnimation() {
         // Adding foods to the map leaves inst where it is.
         if (const FoodItem* t = GetFoodTemplate(inst->templateId)) inst->selfMadeTimer = t->selfMadeTimer;
     }
-    for (const Noted& n : noted) {
+    SaveInstanceDic();
+    return noted;
+}
+
+float FoodItemSystem::ProcessSelfMadeWithAnimation() {
+    std::vector<SelfMadeRoll> noted = RollSelfMade();
+    for (const SelfMadeRoll& n : noted) {
         auto piece = FoodItemDrags.find(n.plate);
         if (piece != FoodItemDrags.end() && piece->second)
             PlaySelfMadeAnimation(piece->second->gameObject(), n.food, n.count);
     }
-    SaveInstanceDic();
     return noted.empty() ? 0 : 1.3f;
 }
 

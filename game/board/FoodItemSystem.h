@@ -117,6 +117,31 @@ class FoodItemSystem : public AbstractSystem {
     // Step 5: foods fly off one every interval seconds, the customer leaves, the gold flies.
     void EndFoodItem(float interval);
 
+    // The rules of settlement steps 1 to 4 without their show, in the order the show runs them;
+    // each saves the instances. A headless game plays a settlement with these alone.
+    // Step 1: every running timer of the day's foods counts down; the plates whose timers changed.
+    std::vector<int> CountDownTimers();
+    // Step 2: the plates whose delayed output is due (their timers are set back).
+    std::vector<int> TakeDelayedOutputs();
+    struct SelfDestroyRoll {
+        int plate = -1, instanceId = -1;
+        std::string evolution;
+        int gold = 0;
+    };
+    // Step 3: the foods whose self-destroy roll succeeded (failed rolls set the timer back).
+    std::vector<SelfDestroyRoll> RollSelfDestroy();
+    // The outcome of a successful roll: the food turns into evolutionFood (false when that or the
+    // instance does not exist), or is removed from the owned foods and the day's maps.
+    bool EvolveDestroyed(int instanceId, const std::string& evolutionFood);
+    void RemoveDestroyed(int gridIndex, int instanceId);
+    struct SelfMadeRoll {
+        int plate = -1;
+        std::string food;
+        int count = 0;
+    };
+    // Step 4: the foods that made new foods (already added to the bag).
+    std::vector<SelfMadeRoll> RollSelfMade();
+
     // The board panels when they are open (their UIModel references outlive them).
     MainViewPanel* OpenMainView() const;
     TopViewPanel* OpenTopView() const;
@@ -153,6 +178,9 @@ class FoodItemSystem : public AbstractSystem {
     void MoveFoodToEndWithScale(FoodItemDrag* drag);
     void CheckGameEndOrContinue();
     void TransitionTo(const std::string& state);
+    // The day's start and its settlement run at double speed when the player asked for a fast
+    // settlement: game time runs twice as fast, so every duration of the show is halved.
+    void SetShowPace(bool fast);
     // Runs fn after a delay (at once for a delay of 0 or less) unless the system is gone by then.
     void After(float seconds, std::function<void()> fn);
     // The same for a template load.

@@ -9,6 +9,7 @@
 #include "engine/core/FieldBinder.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameAudio.h"
 #include "game/core/PlayerModel.h"
@@ -21,6 +22,7 @@
 
 void RewardGold::BindFields(FieldBinder& b) {
     b.Field("rewardText", rewardText);
+    b.Field("boostMark", boostMark);
 }
 
 void RewardGold::OnCreate() {
@@ -161,4 +163,10 @@ void RewardGold::OnMoveComplete() {
     } catch (const std::exception& e) {
         Log::Warning(std::string("回收金币对象失败：") + e.what());
     }
+}
+
+void RewardGold::SetBoosted(bool boosted) {
+    if (Text* mark = boostMark.get()) mark->gameObject()->SetActive(boosted);
+    // The label's plate turns green as well, which shows at a glance across the board.
+    if (Image* plate = GetComponent<Image>()) plate->SetColor(boosted ? Color{0.62f, 1.0f, 0.55f, 1} : Color{1, 1, 1, 1});
 }

@@ -15,6 +15,8 @@ class UIModel;
 class RewardGold : public Component, public GameController {
   public:
     Ref<Text> rewardText;
+    // Shown while neighbours raise the food's gold, so the player sees why it earns more.
+    Ref<Text> boostMark;
     int currentGold = 0;
     int gridIndex = 0;
     PlayerModel* playerModel = nullptr;
@@ -24,6 +26,7 @@ class RewardGold : public Component, public GameController {
     void Init(int gold, int gridIdx);
     // Shows a new amount; without a text nothing changes, not even currentGold.
     void UpdateGold(int newGold);
+    void SetBoosted(bool boosted);
     // Flies to targetPos in the parent's space (zero: the gold counter) and credits the gold on
     // arrival.
     void MoveToTarget(Vector2 targetPos, float duration);

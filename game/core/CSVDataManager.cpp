@@ -7,6 +7,7 @@
 #include "engine/assets/AssetProvider.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Utf8.h"
 
 std::map<std::string, CSVTable> CSVDataManager::csvData;
 
@@ -139,7 +140,7 @@ void CSVDataManager::LoadCSVFile(const std::string& tableName) {
             Log::Error("[CSVDataManager] 加载失败: " + tableName);
             return;
         }
-        CSVTable rows = ReadCSV(*text);
+        CSVTable rows = ReadCSV(*text, tableName);
         size_t count = rows.size();
         csvData[tableName] = std::move(rows);
         Log::Info("[CSVDataManager] 加载成功: {0}，共 {1} 行", tableName, count);
@@ -148,7 +149,26 @@ void CSVDataManager::LoadCSVFile(const std::string& tableName) {
     }
 }
 
-CSVTable CSVDataManager::ReadCSV(std::string_view text) {
+std::vector<std::string> CSVDataManager::CheckTables() {
+    std::vector<std::string> faults;
+    for (auto& name : kTableNames) {
+        std::optional<std::string> text = Assets::LoadText(name);
+        if (!text)
+            faults.push_back("table " + name + " is missing");
+        else if (ReadCSV(*text, name).empty())
+            faults.push_back("table " + name + " has no rows");
+    }
+    return faults;
+}
+
+CSVTable CSVDataManager::ReadCSV(std::string_view text, std::string_view tableName) {
+    // Text that is not UTF-8 would fail every later save of a record holding it: each bad
+    // sequence is replaced at once and reported with its table, line and column.
+    auto repair = [&](std::string& cell, size_t line, const std::string& column) {
+        if (Utf8::Repair(cell))
+            Log::Warning("[CSVDataManager] 表 {0} 第 {1} 行「{2}」列有无效的 UTF-8 文字，已替换为 U+FFFD",
+                         tableName, line, column);
+    };
     std::vector<std::string_view> lines;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
@@ -164,7 +184,10 @@ CSVTable CSVDataManager::ReadCSV(std::string_view text) {
         return rows;
     }
     std::vector<std::string> header = ParseCSVLine(lines[0]);
-    for (auto& column : header) column = Trim(column);
+    for (size_t c = 0; c < header.size(); ++c) {
+        header[c] = Trim(header[c]);
+        repair(header[c], 1, header[c]);
+    }
 
     for (size_t li = 1; li < lines.size(); ++li) {
         std::vector<std::string> fields = ParseCSVLine(lines[li]);
@@ -176,6 +199,7 @@ CSVTable CSVDataManager::ReadCSV(std::string_view text) {
         CSVRow row;
         for (size_t c = 0; c < header.size(); ++c) {
             std::string cell = Trim(fields[c]);
+            repair(cell, li + 1, header[c]);
             auto same = std::find_if(row.begin(), row.end(), [&](auto& p) { return p.first == header[c]; });
             if (same != row.end())
                 same->second = std::move(cell);

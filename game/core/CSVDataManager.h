@@ -21,13 +21,19 @@ class CSVDataManager : public Component {
     // Loads a further table unless it is already in the store.
     void AddAndLoadCSV(const std::string& tableName);
 
-    const std::vector<std::string> csvTableNames{"foodItemCSV", "foodImpactCSV", "foodMergeCSV", "TaskCSV"};
+    static inline const std::vector<std::string> kTableNames{"foodItemCSV", "foodImpactCSV", "foodMergeCSV",
+                                                             "TaskCSV"};
+    const std::vector<std::string> csvTableNames = kTableNames;
+    // One line per table of kTableNames that the assets in use lack or that has no rows (the
+    // check of a new content version before it is taken).
+    static std::vector<std::string> CheckTables();
 
     // The store: table name -> rows in file order.
     static const std::map<std::string, CSVTable>& CsvData() { return csvData; }
 
     // Reading text.
-    static CSVTable ReadCSV(std::string_view text);
+    // tableName names the table in the warnings.
+    static CSVTable ReadCSV(std::string_view text, std::string_view tableName = {});
     static std::vector<std::string> ParseCSVLine(std::string_view line);
 
     // Lookups.

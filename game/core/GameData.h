@@ -25,6 +25,7 @@ struct GameData {
     std::optional<std::vector<int>> shopFoodIds;
     bool soundSwitch = true;
     bool musicSwitch = true;
+    bool fastSettlement = false;
     bool isInSettlement = false;
     int goldBeforeSettlement = 0;
     // The days left and the day counters when the settlement began; -1 when unknown (files of
@@ -55,6 +56,7 @@ struct GameData {
         f("shopFoodIds", s.shopFoodIds);
         f("soundSwitch", s.soundSwitch);
         f("musicSwitch", s.musicSwitch);
+        f("fastSettlement", s.fastSettlement);
         f("isInSettlement", s.isInSettlement);
         f("goldBeforeSettlement", s.goldBeforeSettlement);
         f("remainingRoundsBeforeSettlement", s.remainingRoundsBeforeSettlement);

@@ -12,6 +12,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Files.h"
+#include "engine/core/PersistentData.h"
 #include "engine/core/Platform.h"
 #include "engine/core/SaveFolder.h"
 #include "engine/core/SaveWriter.h"
@@ -329,6 +330,7 @@ bool JsonSaveManager::DeleteSaveFile(const std::string& fileName) {
         const fs::path path = PathOf(fileName);
         if (fs::is_regular_file(path)) {
             fs::remove(path);
+            PersistentData::Flush();
             Log::Info("文件删除成功：" + path.string());
             return true;
         }

@@ -37,6 +37,7 @@ class JsonSaveManager {
             Log::Error("文件名不能为空");
             return false;
         }
+        if (inMemory_) return true;
         std::string text;
         try {
             text = Json(data).dump(2, ' ', false);
@@ -65,6 +66,7 @@ class JsonSaveManager {
     // (the causes are logged). Reads see every save made before them.
     template <class T>
     static std::optional<T> LoadData(const std::string& fileName) {
+        if (inMemory_) return std::nullopt;
         std::optional<T> value;
         Load(fileName, [&](const Json& json) {
             T v{};
@@ -109,7 +111,12 @@ class JsonSaveManager {
     // The name a damaged file is moved to: "<file>.damaged-<yyyyMMdd-HHmmss>".
     static std::string DamagedName(const std::string& fileName);
 
+    // Simulations that play thousands of games keep everything in memory: saves succeed without
+    // writing anything and loads find no file, so every game starts new.
+    static void SetInMemory(bool inMemory) { inMemory_ = inMemory; }
+
   private:
+    static inline bool inMemory_ = false;
     static bool Enqueue(const std::string& fileName, std::string text);
     // Reads fileName, or its backup when it is damaged, and hands the document to take, which
     // throws when the document does not fit the record.

@@ -57,6 +57,7 @@ void PlayerModel::SavePlayerData() {
     d.shopFoodIds = ShopFoodIds;
     d.soundSwitch = soundSwitch;
     d.musicSwitch = musicSwitch;
+    d.fastSettlement = fastSettlement;
     d.isInSettlement = IsInSettlement;
     d.goldBeforeSettlement = GoldBeforeSettlement;
     d.remainingRoundsBeforeSettlement = RemainingRoundsBeforeSettlement;
@@ -83,6 +84,7 @@ void PlayerModel::SetNewPlayer() {
     LastAdWatchDate.clear();
     soundSwitch = true;
     musicSwitch = true;
+    fastSettlement = false;
     ShopFoodIds.reset();
     ClearSettlementState();
 }
@@ -113,6 +115,7 @@ void PlayerModel::LoadPlayerData() {
     LastAdWatchDate = data->lastAdWatchDate;
     soundSwitch = data->soundSwitch;
     musicSwitch = data->musicSwitch;
+    fastSettlement = data->fastSettlement;
 
     if (data->unlockedGrids && !data->unlockedGrids->empty()) {
         std::vector<int> grids;

@@ -34,6 +34,8 @@ public:
     std::string LastAdWatchDate;
     bool soundSwitch = true;
     bool musicSwitch = true;
+    // The day's start and its settlement play at double speed (same events, same gold).
+    bool fastSettlement = false;
     std::optional<std::vector<int>> ShopFoodIds;
     bool IsInSettlement = false;
     int GoldBeforeSettlement = 0;

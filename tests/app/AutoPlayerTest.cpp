@@ -38,7 +38,7 @@ class AutoPlayerTest : public GameRunTest {
 TEST_F(AutoPlayerTest, WatchesTheAdvertToGoOnWhenOneIsReady) {
     std::string out = Play(2);
     EXPECT_NE(out.find(" gold for a rent of 5000; watching the advert to go on\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("level 3 begins: 4 days, a rent of 170, 0 gold\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("level 3 begins: 4 days, a rent of 205, 0 gold\n"), std::string::npos) << out;
     EXPECT_EQ(Player().CurrentLevel.Value(), 3);
 }
 
@@ -50,7 +50,7 @@ TEST_F(AutoPlayerTest, ClosesTheStallWhenNoAdvertIsReady) {
               std::string::npos)
         << out;
     EXPECT_NE(
-        out.find("the stall is closed; starting over\nlevel 1 begins: 3 days, a rent of 40, 0 gold\nday 1: "),
+        out.find("the stall is closed; starting over\nlevel 1 begins: 3 days, a rent of 42, 0 gold\nday 1: "),
         std::string::npos)
         << out;
     EXPECT_EQ(Player().CurrentLevel.Value(), 1);

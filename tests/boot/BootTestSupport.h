@@ -30,6 +30,7 @@
 #include "engine/core/Platform.h"
 #include "engine/package/ContentPacker.h"
 #include "engine/package/Packages.h"
+#include "engine/package/Signature.h"
 #include "support/TempDir.h"
 
 namespace boottest {
@@ -172,23 +173,55 @@ class BootTest : public ::testing::Test {
         BootSettings::Reset();
     }
 
-    // Content of two bundles: texts (hello, other) and a table.
+    // The publisher's key pair of this test run, made once.
+    static const fs::path& PublisherKey() {
+        static TempDir keys;
+        static fs::path file = [] {
+            fs::path f = keys.path() / "publisher.pem";
+            std::string error;
+            EXPECT_TRUE(Signature::GenerateKey(f, error)) << error;
+            return f;
+        }();
+        return file;
+    }
+    static std::string PublicKey(const fs::path& privateKey = PublisherKey()) {
+        std::string error;
+        auto key = Signature::PublicKeyOf(privateKey, error);
+        EXPECT_TRUE(key) << error;
+        return key.value_or("");
+    }
+    // Update settings that trust the test's publisher and give up quickly.
+    static std::string SettingsJson(const std::vector<std::string>& keys = {PublicKey()}) {
+        std::string list;
+        for (auto& k : keys) list += (list.empty() ? "\"" : ", \"") + k + "\"";
+        return "{\"publisherKeys\": [" + list +
+               "], \"connectTimeoutSeconds\": 2, \"lowSpeedBytesPerSecond\": 64, \"lowSpeedSeconds\": 1,"
+               " \"retryDelaySeconds\": 0.05, \"headlessNetworkWaitSeconds\": 5}";
+    }
+
+    // Content of two bundles: texts (hello, other, the update settings) and a table.
     fs::path MakeAssets(const std::string& name, const std::string& hello) {
         fs::path dir = tmp.path() / name;
+        WriteFile(dir / "text/updates.json", SettingsJson());
         WriteFile(dir / "text/hello.txt", hello);
         WriteFile(dir / "text/other.txt", "other text");
         WriteFile(dir / "tables/numbers.csv", "id,value\n1,2\n");
         WriteFile(dir / "text/README.md", "notes are not packed as assets");
         return dir;
     }
-    PackResult Pack(const fs::path& assets, bool builtin, bool cdn, const std::string& version) {
+    PackResult Pack(const fs::path& assets, bool builtin, bool cdn, const std::string& version,
+                    std::optional<uint64_t> sequence = std::nullopt) {
         PackOptions o;
+        o.sequence = sequence;
         o.assets = assets;
         o.key = BundleKey();
         o.version = version;
         o.appVersion = kAppVersion;
         if (builtin) o.builtinOut = tmp.path() / "builtin";
-        if (cdn) o.cdnOut = tmp.path() / "www";
+        if (cdn) {
+            o.cdnOut = tmp.path() / "www";
+            o.signKey = PublisherKey();
+        }
         PackResult r = PackContent(o);
         EXPECT_TRUE(r.ok) << r.error;
         return r;
@@ -227,6 +260,17 @@ class ScreenRecorder {
             this, [this](auto&) { lines.push_back("PackageVersionUpdateFailed"); });
         EventExtend::AddListener<E::PatchManifestUpdateFailed>(
             this, [this](auto&) { lines.push_back("PatchManifestUpdateFailed"); });
+        EventExtend::AddListener<E::PatchManifestVerifyFailed>(
+            this, [this](auto&) { lines.push_back("PatchManifestVerifyFailed"); });
+        EventExtend::AddListener<E::PatchManifestSaveFailed>(
+            this, [this](const E::PatchManifestSaveFailed& m) { lines.push_back("PatchManifestSaveFailed " + m.Cause); });
+        EventExtend::AddListener<E::WebFileSaveFailed>(this, [this](const E::WebFileSaveFailed& m) {
+            lines.push_back("WebFileSaveFailed " + m.FileName + " " + m.Cause);
+        });
+        EventExtend::AddListener<E::PackageContentRefused>(this, [this](const E::PackageContentRefused& m) {
+            lines.push_back("PackageContentRefused " + m.version);
+            lastError = m.reason;
+        });
         EventExtend::AddListener<E::WebFileDownloadFailed>(this, [this](const E::WebFileDownloadFailed& m) {
             lines.push_back("WebFileDownloadFailed " + m.FileName);
             lastError = m.Error;

@@ -209,8 +209,9 @@ TEST_P(ServerLies, FailTheStepKeepNothingBrokenAndRecoverOnTheRetry) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerLies,
     ::testing::Values(
+        // Whatever a server makes of a manifest, what the publisher did not sign is refused.
         LieCase{"truncated manifest", true, Lie{200, "{\"package\": \"DefaultPackage\", \"vers", true},
-                "PatchManifestUpdateFailed", "the server's manifest is malformed"},
+                "PatchManifestVerifyFailed", "the manifest of version v2 is refused: the manifest: it is not signed"},
         LieCase{
             "manifest naming a file outside the cache", true,
             Lie{200,
@@ -218,11 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
                 R"("sha256":"0000000000000000000000000000000000000000000000000000000000000000","crc32":"0",)"
                 R"("assets":[]}]})",
                 true},
-            "PatchManifestUpdateFailed",
-            "the server's manifest is malformed: manifest has a bad bundle name"},
+            "PatchManifestVerifyFailed", "the manifest of version v2 is refused: the manifest: it is not signed"},
         LieCase{"manifest of another version", true,
                 Lie{200, R"({"package":"DefaultPackage","version":"v9","bundles":[]})", true},
-                "PatchManifestUpdateFailed", "the server's manifest is of another package or version"},
+                "PatchManifestVerifyFailed", "the manifest of version v2 is refused: the manifest: it is not signed"},
         LieCase{"bundle with a wrong hash", false, Lie{200, "", false, -1, true}, "WebFileDownloadFailed",
                 "file "},
         LieCase{"truncated bundle", false, Lie{200, "", false, 10}, "WebFileDownloadFailed", "file "},

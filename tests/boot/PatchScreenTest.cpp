@@ -126,12 +126,21 @@ TEST_F(PatchScreenTest, FailuresOfferTheirRetryAndTheEndClosesTheFlow) {
     struct Case {
         std::function<void()> send;
         std::string message;
-        std::string retry;
+        std::string caption;
     } cases[] = {
-        {[] { E::PackageVersionUpdateFailed::SendEventMessage(); }, "获取版本号失败，请检查网络", ""},
-        {[] { E::PatchManifestUpdateFailed::SendEventMessage(); }, "更新清单失败，请检查网络", ""},
+        {[] { E::PackageVersionUpdateFailed::SendEventMessage(); }, "获取版本号失败，请检查网络", "确定"},
+        {[] { E::PatchManifestUpdateFailed::SendEventMessage(); }, "更新清单失败，请检查网络", "确定"},
         {[] { E::WebFileDownloadFailed::SendEventMessage("a_1.bundle", "timeout"); },
-         "文件a_1.bundle下载失败，请检查网络", "DownloadFile a_1.bundle"},
+         "文件a_1.bundle下载失败，请检查网络", "确定"},
+        // A refused signature starts again from the version file.
+        {[] { E::PatchManifestVerifyFailed::SendEventMessage(); }, "更新清单校验失败", "重试"},
+        {[] { E::PatchManifestSaveFailed::SendEventMessage("存储空间不足"); }, "更新清单无法保存：存储空间不足",
+         "重试"},
+        {[] { E::WebFileSaveFailed::SendEventMessage("b_2.bundle", "存储空间不足"); },
+         "文件b_2.bundle无法保存：存储空间不足", "重试"},
+        // Told, the player goes on with the content at hand.
+        {[] { E::PackageContentRefused::SendEventMessage("v3", "template Bad cannot be read"); },
+         "新版本v3的内容无法使用，继续使用当前版本", "确定"},
     };
     std::vector<std::string> retries;
     EventExtend::AddListener<E::UpdatePackageVersion>(&retries,
@@ -141,12 +150,14 @@ TEST_F(PatchScreenTest, FailuresOfferTheirRetryAndTheEndClosesTheFlow) {
     for (auto& c : cases) {
         c.send();
         EXPECT_EQ(Message(), c.message);
-        EXPECT_EQ(Caption(), "确定");
+        EXPECT_EQ(Caption(), c.caption);
         Press();
     }
     EventGroup::RemoveListener(&retries);
     EXPECT_EQ(sent, (std::vector<std::string>{"UpdatePackageVersion", "UpdatePatchMainifest",
-                                              "DownloadFile a_1.bundle"}));
+                                              "DownloadFile a_1.bundle", "UpdatePackageVersion",
+                                              "UpdatePatchMainifest", "DownloadFile b_2.bundle",
+                                              "PatchProcessExit"}));
 
     LogCapture log;
     sent.clear();

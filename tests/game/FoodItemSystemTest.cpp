@@ -1,5 +1,8 @@
 // Templates, owned foods and their save file, plates, levels and the bag of the food item system.
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -297,6 +300,28 @@ TEST_F(FoodItemSystemTest, RaycastSwitchReachesEveryPieceThatStillExists) {
     EXPECT_FALSE(b->GetComponent<CanvasGroup>()->blocksRaycasts());
     Items().SetAllFoodRaycastEnabled(true);
     EXPECT_TRUE(a->GetComponent<CanvasGroup>()->blocksRaycasts());
+}
+
+}  // namespace
+
+namespace {
+
+// A table cell cut in the middle of a character is repaired when the table loads, with the place
+// named, so the foods made from it can still be saved.
+TEST_F(FoodItemSystemTest, ABadCharacterInATableIsReplacedAndTheFoodsStillSave) {
+    std::ifstream in(std::filesystem::path(FOODSTALL_TEST_DATA) / "board" / "tables" / "foodItemCSV.csv");
+    std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string apple = "苹果";
+    table.replace(table.find(apple), apple.size(), apple.substr(0, 4));  // 苹 and half of 果
+    WriteAsset("tables/foodItemCSV.csv", table);
+    Start();
+    EXPECT_TRUE(log.Has(LogLevel::Warning,
+                        "[CSVDataManager] 表 foodItemCSV 第 2 行「itemName」列有无效的 UTF-8 文字，已替换为 U+FFFD"));
+    EXPECT_EQ(Items().GetFoodTemplate(1)->itemName, "苹\xEF\xBF\xBD");
+    Items().AddFoodToBag(1);
+    JsonSaveManager::Flush();
+    EXPECT_FALSE(log.HasPrefix(LogLevel::Error, "数据保存失败："));
+    EXPECT_NE(ReadSaveText(FileName::FoodInstanceData).find("苹\xEF\xBF\xBD"), std::string::npos);
 }
 
 }  // namespace

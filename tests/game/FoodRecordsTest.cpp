@@ -176,3 +176,33 @@ TEST(FoodRecords, ViewRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// New ids go up and never wrap, whatever counter and ids a file brings.
+TEST(FoodInstanceDicTest, NewIdsSkipTakenOnesAndNeverWrap) {
+    struct Case {
+        int next;
+        std::vector<int> taken;
+        std::vector<int> expected;  // the next three ids
+    } cases[] = {
+        {1, {}, {1, 2, 3}},
+        {2, {2, 3, 5}, {4, 6, 7}},
+        {-7, {1}, {2, 3, 4}},
+        {2147483646, {}, {2147483646, 2147483647, 1}},
+        {2147483647, {2147483647, 1, 2, 4}, {3, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        FoodInstanceDic dic;
+        dic.NextInstanceId = c.next;
+        for (int id : c.taken) dic.InstanceDict[id] = FoodInstance{};
+        std::vector<int> got;
+        for (int i = 0; i < 3; ++i) {
+            got.push_back(dic.TakeNextId());
+            dic.InstanceDict[got.back()] = FoodInstance{};
+        }
+        EXPECT_EQ(got, c.expected) << c.next;
+    }
+}
+
+}  // namespace

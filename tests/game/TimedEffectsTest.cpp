@@ -22,7 +22,8 @@ const char* const kFoods =
     "4,鸡蛋,c,1,70,2,0,1,0,1,100,\"(3,5)\",煎蛋,0,0,,,0,0,0,0,0,5\n"
     "5,煎蛋,e,1,70,6,0,1,0,0,0,,,0,0,,,0,0,0,0,0,5\n"
     "6,母鸡,f,1,70,1,0,1,0,0,0,,,2,100,苹果,\"(1,2)\",0,0,0,0,0,5\n"
-    "7,骰子,g,1,70,1,0,1,0,2,50,,,0,0,,,0,0,0,0,0,5\n";
+    "7,骰子,g,1,70,1,0,1,0,2,50,,,0,0,,,0,0,0,0,0,5\n"
+    "8,工厂,h,1,70,1,0,1,0,0,0,,,1,100,苹果,\"(1000000,1000000)\",0,0,0,0,0,5\n";
 
 // Always the highest value: every roll fails, every range gives its upper bound.
 class HighRandom : public IRandom {
@@ -134,6 +135,17 @@ TEST_F(TimedEffectsTest, SelfMadeFoodsJoinTheBagEverySecondDay) {
     EXPECT_TRUE(Items().InstanceDic.InstanceDict.rbegin()->second.inBag);
     EXPECT_EQ(Food(hen).selfMadeTimer, 2);
     EXPECT_EQ(ReadSave("foodInstanceData_v5.json")["InstanceDict"].size(), owned + 1);
+}
+
+// A count of new foods far beyond the board (an edited table or save) is brought down to the
+// number of plates, with a warning, instead of making a million foods in one settlement.
+TEST_F(TimedEffectsTest, AnUnboundedSelfMadeCountIsBoundedWithAWarning) {
+    ScopedRecordingRandom random;
+    int factory = Items().AddFoodInstance(8);
+    size_t owned = Items().InstanceDic.InstanceDict.size();
+    SettleDay({{7, factory}});
+    EXPECT_EQ(Items().InstanceDic.InstanceDict.size(), owned + 20);
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "[FoodItemSystem] 自制数量 1000000 超出范围（(1000000,1000000)），按 20 个处理"));
 }
 
 }  // namespace

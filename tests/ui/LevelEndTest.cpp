@@ -59,7 +59,7 @@ TEST_F(LevelEndTest, PayingTheRentStartsTheNextLevelWithThePlateUnlockPending) {
     struct Case {
         int level, gold, target, nextDays, nextTarget, left;
     } cases[] = {
-        {3, 450, 300, 5, 270, 150}, {1, 40, 40, 4, 110, 0},  // exactly the rent is enough
+        {3, 450, 300, 5, 320, 150}, {1, 40, 40, 4, 140, 0},  // exactly the rent is enough
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -150,7 +150,7 @@ TEST_F(LevelEndTest, TheRentOfTheLastLevelWinsAndTheWinScreenStartsOver) {
     EXPECT_EQ(Player().CurrentLevel.Value(), 1);
     EXPECT_EQ(Player().PlayerGold.Value(), 0);
     EXPECT_EQ(Player().RemainingRounds.Value(), 3);
-    EXPECT_EQ(Player().TargetGold.Value(), 40);
+    EXPECT_EQ(Player().TargetGold.Value(), 42);
     EXPECT_EQ(Player().TotalRounds.Value(), 1);
     EXPECT_EQ(Player().GetUnlockedGrids(), PlayerModel::InitialGrids());
     EXPECT_EQ(Player().LuckStar.Value(), 2);
@@ -213,12 +213,12 @@ TEST_F(LevelEndTest, WatchingTheAdvertToItsRewardGoesOnToTheNextLevelWithoutGold
     EXPECT_TRUE(log.Has("广告奖励"));
     EXPECT_TRUE(log.Has("[CollectNoEnoughMoneyPanel] 选择看广告"));
     EXPECT_TRUE(
-        log.Has("[CollectNoEnoughMoneyPanel] 看广告后金币清零，进入第 6 关，剩余天数: 5，目标金币: 420"));
+        log.Has("[CollectNoEnoughMoneyPanel] 看广告后金币清零，进入第 6 关，剩余天数: 5，目标金币: 500"));
     EXPECT_EQ(Open<CollectNoEnoughMoneyPanel>(), nullptr);
     EXPECT_EQ(Player().PlayerGold.Value(), 0);
     EXPECT_EQ(Player().CurrentLevel.Value(), 6);
     EXPECT_EQ(Player().RemainingRounds.Value(), 5);
-    EXPECT_EQ(Player().TargetGold.Value(), 420);
+    EXPECT_EQ(Player().TargetGold.Value(), 500);
     EXPECT_FALSE(Saved()->isInSettlement);
     EXPECT_EQ(Owned(), owned);
     EXPECT_EQ(Player().GetUnlockedGrids(), plates);
@@ -288,7 +288,7 @@ TEST_F(LevelEndTest, TheMenusRestartResetsTheGameAndItsCloseButtonChangesNothing
     EXPECT_EQ(State(), "GameReadyState");
     EXPECT_EQ(Player().CurrentLevel.Value(), 1);
     EXPECT_EQ(Player().RemainingRounds.Value(), 3);
-    EXPECT_EQ(Player().TargetGold.Value(), 40);
+    EXPECT_EQ(Player().TargetGold.Value(), 42);
     EXPECT_EQ(Player().PlayerGold.Value(), 0);
     EXPECT_EQ(Player().GetUnlockedGrids(), PlayerModel::InitialGrids());
     EXPECT_LT(Owned(), owned);

@@ -42,7 +42,7 @@ TEST_F(SettlementRestartTest, ClosingAtTheLevelEndGivesTheCountedDayBack) {
     RunSeconds(0.5f);
     int earned = Player().PlayerGold.Value();
     EXPECT_GT(earned, 0);
-    EXPECT_TRUE(log.Has("[FoodItemSystem] 金币不够！玩家金币=" + std::to_string(earned) + ", 目标金币=40"));
+    EXPECT_TRUE(log.Has("[FoodItemSystem] 金币不够！玩家金币=" + std::to_string(earned) + ", 目标金币=42"));
     Shutdown();
 
     Boot();

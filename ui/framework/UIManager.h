@@ -106,6 +106,8 @@ class UIManager : public MySingleToBase<UIManager> {
     // Runs fn with the panel manager: at once when it is up, else as soon as it comes up (in the
     // same engine). The loading bar may end before the UI root has loaded.
     static void WhenReady(std::function<void(UIManager&)> fn);
+    // The object that holds the panels of a layer (a line shown above every panel goes there).
+    GameObject* LayerContainer(UILayer::Layer layer) const;
 
   protected:
     void OnStart() override;
@@ -123,7 +125,6 @@ class UIManager : public MySingleToBase<UIManager> {
     void Remove(const std::string& key);
     UIBase* Find(const std::string& key) const;
     void Erase(const std::string& key);
-    GameObject* LayerContainer(UILayer::Layer layer) const;
 
     std::set<std::string> reportedMissing_;  // names already reported as not implemented
 

@@ -21,6 +21,8 @@ void EditorPanel::BindFields(FieldBinder& b) {
     b.Field("uIAnimator", uIAnimator);
     b.Field("ima_sound", ima_sound);
     b.Field("ima_music", ima_music);
+    b.Field("fastBtn", fastBtn);
+    b.Field("ima_fast", ima_fast);
 }
 
 void EditorPanel::OnCreate() {
@@ -28,6 +30,7 @@ void EditorPanel::OnCreate() {
     if (musicBtn) musicBtn->onClick.AddListener([this] { OnmusicBtn(); });
     if (soundBtn) soundBtn->onClick.AddListener([this] { OnsoundBtn(); });
     if (closeBtn) closeBtn->onClick.AddListener([this] { OncloseBtn(); });
+    if (fastBtn) fastBtn->onClick.AddListener([this] { OnfastBtn(); });
 }
 
 void EditorPanel::DoOpen(std::any data) {
@@ -36,6 +39,7 @@ void EditorPanel::DoOpen(std::any data) {
     if (uIAnimator) uIAnimator->PlayEnter(nullptr);
     ShowMark(ima_sound.get(), playerModel && playerModel->soundSwitch);
     ShowMark(ima_music.get(), playerModel && playerModel->musicSwitch);
+    ShowMark(ima_fast.get(), playerModel && playerModel->fastSettlement);
 }
 
 void EditorPanel::OnmusicBtn() {
@@ -55,6 +59,13 @@ void EditorPanel::OnsoundBtn() {
     if (!playerModel) return;
     playerModel->soundSwitch = !playerModel->soundSwitch;
     ShowMark(ima_sound.get(), playerModel->soundSwitch);
+    playerModel->SavePlayerData();
+}
+
+void EditorPanel::OnfastBtn() {
+    if (!playerModel) return;
+    playerModel->fastSettlement = !playerModel->fastSettlement;
+    ShowMark(ima_fast.get(), playerModel->fastSettlement);
     playerModel->SavePlayerData();
 }
 

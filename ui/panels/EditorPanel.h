@@ -1,6 +1,6 @@
 #pragma once
-// The settings: the music and sound switches, saved with the player's progress. Music switched
-// back on starts the menu music again; switched off, every sound stops at once.
+// The settings: the music, sound and fast-settlement switches, saved with the player's progress.
+// Music switched back on starts the menu music again; switched off, every sound stops at once.
 #include <any>
 
 #include "engine/ui/Button.h"
@@ -17,9 +17,11 @@ class EditorPanel : public UIBase {
     Ref<Button> musicBtn;
     Ref<Button> soundBtn;
     Ref<Button> closeBtn;
+    Ref<Button> fastBtn;  // "快速结算"
     Ref<UIAnimator> uIAnimator;
     Ref<Image> ima_sound;  // the "on" marks of the switches
     Ref<Image> ima_music;
+    Ref<Image> ima_fast;
     PlayerModel* playerModel = nullptr;
 
     void DoOpen(std::any data) override;
@@ -32,5 +34,6 @@ class EditorPanel : public UIBase {
   private:
     void OnmusicBtn();
     void OnsoundBtn();
+    void OnfastBtn();
     void OncloseBtn();
 };

@@ -17,6 +17,7 @@
 #include "game/core/UIModel.h"
 #include "services/AudioDef.h"
 #include "services/AudioManager.h"
+#include "services/Timer.h"
 #include "ui/framework/UIAnimator.h"
 #include "ui/framework/UIManager.h"
 #include "ui/panels/BagPanel.h"
@@ -26,6 +27,7 @@
 void MainViewPanel::BindFields(FieldBinder& b) {
     UIBase::BindFields(b);
     b.Field("luckStarCntText", luckStarCntText);
+    b.Field("dayResultText", dayResultText);
     b.Field("ItemContent", ItemContent);
     b.Field("MergeHitBg", MergeHitBg);
     b.Field("LockHitBg", LockHitBg);
@@ -201,4 +203,26 @@ void MainViewPanel::PlayUnlockGridAnimation(int gridIndex, std::function<void()>
                 Log::Info("[MainViewPanel] 格子 {0} 解锁动画完成", gridIndex);
                 if (onComplete) onComplete();
             });
+}
+
+void MainViewPanel::ShowDayResult(int earned, int missing) {
+    Text* text = dayResultText.get();
+    GameObject* line = text ? text->gameObject()->parent() : nullptr;
+    if (!line) return;
+    text->SetText(fmt::format("今日收入 {0} 金币，距房租还差 {1}", earned, missing));
+    // Above the offer or the rent panels that open at once; the line lets every touch through.
+    UIManager* ui = UIManager::Instance();
+    if (GameObject* top = ui ? ui->LayerContainer(UILayer::Layer::TopLayer2) : nullptr) line->SetParent(top, false);
+    line->SetActive(true);
+    ++dayResultShown_;
+    int shown = dayResultShown_;
+    Ref<MainViewPanel> self = this;
+    Ref<GameObject> lineRef = line;
+    Timer::StartSecondsTimer(2.0f, [self, lineRef, shown] {
+        MainViewPanel* panel = self.get();
+        GameObject* l = lineRef.get();
+        if (!l || (panel && panel->dayResultShown_ != shown)) return;
+        l->SetActive(false);
+        if (panel) l->SetParent(panel->gameObject(), false);
+    });
 }

@@ -30,6 +30,7 @@ class MainViewPanel : public UIBase {
     FoodItemSystem* foodItemSystem = nullptr;
     PlayerModel* playerModel = nullptr;
     Ref<Text> luckStarCntText;
+    Ref<Text> dayResultText;  // the line that tells the day's result after its settlement
     Ref<GameObject> ItemContent;
     std::vector<Ref<GameObject>> MergeHitBg;  // one per plate, plate order
     std::vector<Ref<GameObject>> LockHitBg;   // one per plate, plate order
@@ -48,6 +49,9 @@ class MainViewPanel : public UIBase {
     // The buttons follow CanOperate().
     void RefreshControls();
     void RefreshLockDisplay();
+    // "今日收入 N 金币，距房租还差 M" over the board and the panels above it for two seconds; it
+    // takes no input.
+    void ShowDayResult(int earned, int missing);
     // Unlocks the plate in the model and animates it; onComplete runs exactly once.
     void UnlockGridWithAnimation(int gridIndex, std::function<void()> onComplete);
     void PlayUnlockGridAnimation(int gridIndex, std::function<void()> onComplete);
@@ -75,4 +79,5 @@ class MainViewPanel : public UIBase {
     // Each lock overlay's resting place and size: an unlock animation cut short (the board left
     // for the menu stops every tween) must not leave an overlay shaken, shrunk or faded.
     std::vector<std::pair<Vector3, Vector3>> lockRest;
+    int dayResultShown_ = 0;  // a newer line is not hidden by the timer of an older one
 };

@@ -187,4 +187,59 @@ TEST_F(AssetTest, SpriteSlicingComesThroughTheProvider) {
     EXPECT_EQ(s->nativeSize(), Vector2(4, 4));
 }
 
+// A picture of one colour, as PNG bytes.
+std::vector<uint8_t> SolidPng(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, r, g, b, 255));
+    std::vector<uint8_t> png(4096 + static_cast<std::size_t>(w * h * 4));
+    SDL_RWops* rw = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    IMG_SavePNG_RW(surface, rw, 0);
+    png.resize(static_cast<std::size_t>(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(surface);
+    return png;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+// What was loaded before a new package became the default (the update screen's button) shows
+// the new package's content; what did not change stays the very same object.
+TEST_F(AssetTest, ChangedAssetsShowTheirNewContentOnceTheSourceChanged) {
+    auto owned = std::make_unique<MemoryProvider>();
+    MemoryProvider* provider = owned.get();
+    provider->files[{AssetKind::Sprite, "button"}] = SolidPng(4, 2, 255, 128, 0);
+    provider->files[{AssetKind::Sprite, "logo"}] = SolidPng(3, 3, 10, 20, 30);
+    provider->files[{AssetKind::Text, "caption"}] = Bytes("开张营业");
+    provider->files[{AssetKind::Text, "same"}] = Bytes("unchanged");
+    Assets::SetProvider(std::move(owned));
+
+    const Sprite* button = Sprites::Load("button");
+    const Sprite* logo = Sprites::Load("logo");
+    const TextAsset* caption = Assets::Load<TextAsset>("caption");
+    const TextAsset* same = Assets::Load<TextAsset>("same");
+    ASSERT_TRUE(button && logo && caption && same);
+    uint64_t buttonTexture = button->textureId, logoTexture = logo->textureId;
+    EXPECT_EQ(Assets::RefreshChanged(), 0);
+
+    provider->files[{AssetKind::Sprite, "button"}] = SolidPng(6, 2, 0, 0, 255);
+    provider->files[{AssetKind::Text, "caption"}] = Bytes("马上开张");
+    EXPECT_EQ(Assets::RefreshChanged(), 2);
+    // The same sprite object, drawn from the new picture as a new texture.
+    EXPECT_EQ(Sprites::Load("button"), button);
+    EXPECT_EQ(button->width, 6);
+    EXPECT_NE(button->textureId, buttonTexture);
+    const uint8_t* px = static_cast<const uint8_t*>(button->surface->pixels);
+    uint32_t pixel = *reinterpret_cast<const uint32_t*>(px);
+    uint8_t r, g, b, a;
+    SDL_GetRGBA(pixel, button->surface->format, &r, &g, &b, &a);
+    EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(logo->textureId, logoTexture);
+    // Texts load anew; the old object stays valid for whoever holds it.
+    EXPECT_EQ(Assets::Load<TextAsset>("caption")->text, "马上开张");
+    EXPECT_EQ(caption->text, "开张营业");
+    EXPECT_EQ(Assets::Load<TextAsset>("same"), same);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/assets/AssetProvider.h"
 #include "engine/assets/Sprite.h"
+#include "engine/assets/SceneAsset.h"
 #include "engine/assets/Template.h"
 #include "engine/assets/TestComponents.h"
 #include "engine/audio/AudioClip.h"
@@ -170,6 +171,21 @@ TEST_F(TemplateTest, ReferenceToAMissingComponentIsReportedOnEachCopy) {
     Holder* h = go->GetComponent<Holder>();
     EXPECT_EQ(h->marker.get(), nullptr);
     EXPECT_EQ(h->target.get(), go->Find("Plain"));
+}
+
+// Numbers beyond what a double holds are errors of the asset like any other, named by it, for
+// templates and scenes alike: nothing escapes the reader.
+TEST_F(TemplateTest, NumbersOutOfRangeAreReportedWithTheAssetsName) {
+    for (const char* number : {"4e456", "1e400", "-1e999"}) {
+        SCOPED_TRACE(number);
+        LogCapture logs;
+        const std::string text = std::string(R"({"name": "Huge", "rect": {"sizeDelta": [)") + number + ", 1]}}";
+        EXPECT_EQ(Template::Parse("Huge", text), nullptr);
+        EXPECT_TRUE(logs.HasPrefix(LogLevel::Error, "templates/Huge.json: invalid JSON: number overflow"));
+        EXPECT_EQ(SceneAsset::Parse("Huge", std::string(R"({"objects": [{"rect": {"sizeDelta": [)") + number + ", 1]}}]}"),
+                  nullptr);
+        EXPECT_TRUE(logs.HasPrefix(LogLevel::Error, "scenes/Huge.json: invalid JSON"));
+    }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "UiTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/render/Fonts.h"
 #include "engine/render/TextCache.h"
 #include "engine/ui/Text.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace uitest;
 
@@ -107,6 +112,34 @@ TEST_F(UiTextTest, MissingFontIsNamedOnceAndTextsStayEmpty) {
     Fonts::SetFamily(Fonts::kDefaultFamily);
     TextCache::Clear();
     EXPECT_FLOAT_EQ(t->preferredWidth(), 80);
+}
+
+TEST_F(UiTextTest, AFontFolderInstalledWithTheGameServesTheFamilyTheSystemLacks) {
+    std::string systemFont = Fonts::FilePath();
+    ASSERT_FALSE(systemFont.empty());
+    TempDir tmp;
+    // fontconfig with no font folders of its own: a machine without the font package.
+    std::ofstream(tmp.path() / "fonts.conf")
+        << "<?xml version=\"1.0\"?><fontconfig><cachedir>" << (tmp.path() / "cache").string()
+        << "</cachedir></fontconfig>\n";
+    const char* old = std::getenv("FONTCONFIG_FILE");
+    std::string saved = old ? old : "";
+    setenv("FONTCONFIG_FILE", (tmp.path() / "fonts.conf").c_str(), 1);
+    LogCapture log;
+    Fonts::SetFamily(Fonts::kDefaultFamily);
+    bool withoutFolder = Fonts::Available();
+    std::filesystem::create_directories(tmp.path() / "fonts");
+    std::filesystem::copy_file(systemFont, tmp.path() / "fonts" / std::filesystem::path(systemFont).filename());
+    Fonts::AddFontFolder(tmp.path() / "fonts");
+    std::string found = Fonts::FilePath();
+    if (old) setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else unsetenv("FONTCONFIG_FILE");
+    Fonts::ClearFontFolders();
+    TextCache::Clear();
+
+    EXPECT_FALSE(withoutFolder);
+    EXPECT_EQ(found.rfind((tmp.path() / "fonts").string(), 0), 0u) << found;
+    EXPECT_EQ(Fonts::FilePath(), systemFont);
 }
 
 }  // namespace
