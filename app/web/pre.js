@@ -60,6 +60,19 @@
   };
   Module.foodstallDataFlushed = function () { return !flushing && !flushAgain; };
   Module.preRun = Module.preRun || [];
+  // One page at a time plays from the saves, as the desktop locks its data folder: a second tab
+  // of the game waits briefly (a reload's old page is still closing) and then says why it stops.
+  if (navigator.locks && typeof AbortSignal !== 'undefined' && AbortSignal.timeout) {
+    Module.preRun.push(function () {
+      addRunDependency('foodstall-lock');
+      navigator.locks.request('foodstall-saves', { signal: AbortSignal.timeout(5000) }, function () {
+        removeRunDependency('foodstall-lock');
+        return new Promise(function () {});  // held for as long as the page lives
+      }).catch(function () {
+        fail('小吃摊已经在另一个页面里打开了。关掉那个页面，再重新加载这一页。');
+      });
+    });
+  }
   Module.preRun.push(function () {
     FS.mkdir(DATA_DIR);
     FS.mount(IDBFS, {}, DATA_DIR);

@@ -2,9 +2,9 @@
 // serves the page, taps through the first-time story and the menu, drags a food onto another
 // with a finger, checks that a second finger moves nothing while one food is held, starts the
 // day, waits for the settlement, reloads and checks that gold and day survived; then reloads in
-// the middle of a settlement and checks that it rolled back. Screenshots of the menu and the
-// board go to the output folder. Any error on the page, or a blank canvas, fails it with a
-// message that says what was seen.
+// the middle of a settlement and checks that it rolled back, and that a second tab of the game
+// refuses to start. Screenshots of the menu and the board go to the output folder. Any error on
+// the page, or a blank canvas, fails it with a message that says what was seen.
 //   node browser-test.mjs [--page build/web] [--out build/web-test/out] [--modules build/web-test]
 //                         [--chromium /usr/bin/chromium]
 import { spawn } from 'node:child_process';
@@ -260,8 +260,19 @@ async function run() {
       fail(`the canvas is ${canvas.width}x${canvas.height} pixels, not the screen's ${phone.width * phone.scale}x${phone.height * phone.scale}`);
     ok(`the page started; the canvas fills the phone's screen at ${canvas.width}x${canvas.height} pixels`);
 
+    // Sound starts with the first touch. Headless Chromium lets any page play, so the sound is
+    // held as a phone's browser holds it before the player's first gesture.
+    const sound = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+    await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext, null, { timeout: 30_000 })
+      .catch(() => fail('the game opened no sound output'));
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
+    const soundBefore = await sound();
+
     // The first-time story, then the menu.
     const menu = await closeIntroductions(g, (p) => button(p, 'GameSelectPanel', 'startBtn'), 'the menu');
+    const soundAfter = await sound();
+    if (soundAfter !== 'running') fail(`sound is "${soundAfter}" after the first touch, not running`);
+    ok(`sound was "${soundBefore}" before the first touch and runs after it`);
     if (menu.screen.width !== canvas.width) fail(`the game draws ${menu.screen.width} pixels wide into a ${canvas.width} pixel canvas`);
     await g.screenshot('menu.png');
     await g.tap('the menu\'s start button', menu.screen, button(menu, 'GameSelectPanel', 'startBtn'));
@@ -344,6 +355,18 @@ async function run() {
     if (!g.log.some((l) => l.includes('检测到未完成的结算')))
       fail('the game did not report the interrupted settlement it rolled back');
     ok(`a reload during the settlement rolled back to ${rolledBack.player.gold} gold, ${rolledBack.player.daysLeft} days left`);
+
+    // A second tab of the game would write the same saves: it says so and does not start.
+    const second = await context.newPage();
+    await second.goto(server.url + 'index.html');
+    await second.waitForFunction(() => document.body.dataset.state !== 'loading', null, { timeout: 30_000 });
+    const secondShows = await second.evaluate(() => ({
+      state: document.body.dataset.state, text: document.getElementById('error-text').textContent }));
+    if (secondShows.state !== 'error' || !secondShows.text.includes('另一个页面'))
+      fail(`a second tab of the game did not refuse to start: ${JSON.stringify(secondShows)}`);
+    await second.close();
+    await g.checkPage();
+    ok('a second tab of the game refuses to start while the first plays');
     await context.close();
   } catch (e) {
     const g = game.current;
