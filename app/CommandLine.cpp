@@ -32,6 +32,7 @@ std::string UsageText() {
            "  --days N                with --autoplay or --monkey: stop after N days (--monkey: 30)\n"
            "  --fast-settlement       with --autoplay: switch the fast settlement on first\n"
            "  --summary               print the tables and the saved progress, then exit\n"
+           "  --frame-times FILE      write each frame's engine time (ms) to FILE at the end\n"
            "  --version               print the version and exit\n"
            "  --help                  print this text and exit\n"
            "\n"
@@ -126,6 +127,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             if (!needNumber(0, n)) return r;
             o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--frame-times") {
+            if (!needValue("a file name")) return r;
+            if (value.empty()) {
+                r.error = "option --frame-times needs a file name";
+                return r;
+            }
+            o.frameTimes = value;
         } else if (a == "--screenshot") {
             if (!needValue("a file name")) return r;
             if (value.empty()) {

@@ -23,6 +23,7 @@ struct CommandLine {
     bool fastSettlement = false;    // with --autoplay: switch the fast settlement on
     int days = -1;
     bool summary = false;
+    std::string frameTimes;
 };
 
 struct ParseResult {

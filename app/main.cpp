@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
         options.headless = cl.headless;
         options.frames = cl.frames;
         options.screenshot = cl.screenshot;
+        options.frameTimes = cl.frameTimes;
         if (!display.Open(options)) {
             if (display.noDisplay())
                 std::fputs("foodstall: no display found: run it on a desktop, or use --headless\n", stderr);

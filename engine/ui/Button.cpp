@@ -12,7 +12,16 @@ void Button::SetInteractable(bool v) {
 }
 
 bool Button::IsInteractable() const {
-    return interactable_ && enabled() && CanvasGroup::AllowsInteraction(gameObject());
+    return interactable_ && enabled() && GroupsAllow();
+}
+
+bool Button::GroupsAllow() const {
+    const uint64_t now = CanvasGroup::InteractionVersion();
+    if (groupsAsked_ != now) {
+        groupsAllow_ = CanvasGroup::AllowsInteraction(gameObject());
+        groupsAsked_ = now;
+    }
+    return groupsAllow_;
 }
 
 void Button::SetTargetGraphic(Graphic* g) {
@@ -34,7 +43,8 @@ void Button::OnDisable() {
     if (Graphic* g = targetGraphic_.get()) g->SetTint(normalColor);
 }
 
-// Canvas groups above can change at any time; the tint follows them once per frame.
+// Canvas groups above can change at any time; the tint follows them once per frame (what they
+// allow is looked up again only when one of them or the hierarchy changed).
 void Button::OnLateFrame() {
     ApplyTint();
 }

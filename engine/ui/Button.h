@@ -8,6 +8,8 @@
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/UIEvent.h"
 
+#include <cstdint>
+
 class Graphic;
 
 class Button : public Component,
@@ -46,8 +48,13 @@ protected:
 
 private:
     void ApplyTint();
+    bool GroupsAllow() const;
 
     bool interactable_ = true;
     bool pressed_ = false;
     Ref<Graphic> targetGraphic_;
+    // What the canvas groups above said, and when: asked again only after a group or the
+    // hierarchy changed.
+    mutable bool groupsAllow_ = true;
+    mutable uint64_t groupsAsked_ = ~uint64_t{0};
 };

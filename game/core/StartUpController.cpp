@@ -25,6 +25,9 @@ void StartUpController::OnStart() {
 
 void StartUpController::OnFrame() {
     if (currProcessTime < processTime) {
+        // The panels' templates are read while the bar fills, one a frame, not at their first
+        // opening during play.
+        UIManager::PreloadNextTemplate();
         float dt = Time::deltaTime();
         currProcessTime += dt;
         currProcess = currProcessTime / processTime;

@@ -90,6 +90,10 @@ class UIManager : public MySingleToBase<UIManager> {
             [](UIManager& m) { m.RemoveUI<T>(); });
     }
     static bool IsPanelRegistered(const std::string& className);
+    // Loads the template of one registered panel whose template is not loaded yet, so that the
+    // panel's first opening finds it read and its pictures known; false once none is left. The
+    // loading screen calls it once a frame.
+    static bool PreloadNextTemplate();
 
     // The template location of T: its short class name.
     template <class T>
