@@ -17,6 +17,7 @@ struct CommandLine {
     std::string screenshot;
     std::optional<uint64_t> seed;
     bool autoplay = false;
+    bool monkey = false;
     bool acceptUpdates = false;  // headless: take a found content update without asking
     std::string player = "greedy";  // with --autoplay: greedy | casual | planner
     bool fastSettlement = false;    // with --autoplay: switch the fast settlement on

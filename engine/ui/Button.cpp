@@ -74,6 +74,11 @@ void Button::OnPointerUp(PointerEventData& e) {
 
 void Button::OnPointerClick(PointerEventData& e) {
     if (e.button != PointerButton::Left || !IsInteractable()) return;
+    Ref<Button> self = this;
+    for (const PersistentCall& call : std::vector<PersistentCall>(onClickCalls)) {
+        call.Invoke(gameObject());
+        if (!self) return;  // a call may take the button away
+    }
     onClick.Invoke();
 }
 
@@ -83,4 +88,5 @@ void Button::BindFields(FieldBinder& b) {
     b.Field("normalColor", normalColor);
     b.Field("pressedColor", pressedColor);
     b.Field("disabledColor", disabledColor);
+    b.Field("onClick", onClickCalls);
 }

@@ -4,6 +4,7 @@
 // the graphic on the same object) is tinted for the normal, pressed and disabled states.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/PersistentCall.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/UIEvent.h"
 
@@ -30,6 +31,8 @@ public:
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
     UIEvent<> onClick;
+    // Calls the template binds to a click, run before the listeners added by code.
+    std::vector<PersistentCall> onClickCalls;
 
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;

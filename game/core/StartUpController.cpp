@@ -45,6 +45,6 @@ void StartUpController::OnFrame() {
     // The scene load replaces this component; until it lands, later frames must not ask again.
     if (finished_) return;
     finished_ = true;
-    if (UIManager* ui = UIManager::Instance()) ui->ShowUI<GameSelectPanel>();
+    UIManager::WhenReady([](UIManager& ui) { ui.ShowUI<GameSelectPanel>(); });
     ScenesManager::LoadSceneAsync("Game", [](bool) {});
 }

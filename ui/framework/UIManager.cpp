@@ -82,6 +82,23 @@ void UIManager::OnStart() {
     keyListener_ = EventSystem::Current().AddKeyListener([this](KeyCode key, bool down) {
         if (key == KeyCode::Escape && down) HandleBackKey();
     });
+    started_ = true;
+    std::vector<Pending> waiting = std::move(pending_);
+    pending_.clear();
+    for (Pending& p : waiting)
+        if (p.engine == Engine::Current() && p.fn) p.fn(*this);
+}
+
+void UIManager::WhenReady(std::function<void(UIManager&)> fn) {
+    if (!fn) return;
+    UIManager* ui = Instance();
+    if (ui && ui->started_) {
+        fn(*ui);
+        return;
+    }
+    // Requests of an engine that is gone (a test's) must not reach the next one.
+    std::erase_if(pending_, [](const Pending& p) { return p.engine != Engine::Current(); });
+    pending_.push_back({Engine::Current(), std::move(fn)});
 }
 
 void UIManager::OnDestroy() {

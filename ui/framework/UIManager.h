@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
@@ -106,6 +107,9 @@ class UIManager : public MySingleToBase<UIManager> {
     // a way back (the menu's quit, the top bar's return) take it.
     void HandleBackKey();
 
+    // Runs fn with the panel manager: at once when it is up, else as soon as it comes up (in the
+    // same engine). The loading bar may end before the UI root has loaded.
+    static void WhenReady(std::function<void(UIManager&)> fn);
     // The object that holds the panels of a layer (a line shown above every panel goes there).
     GameObject* LayerContainer(UILayer::Layer layer) const;
 
@@ -115,6 +119,12 @@ class UIManager : public MySingleToBase<UIManager> {
 
   private:
     int keyListener_ = 0;
+    bool started_ = false;
+    struct Pending {
+        const Engine* engine;
+        std::function<void(UIManager&)> fn;
+    };
+    static inline std::vector<Pending> pending_;
     UIBase* Show(const PanelType& type, std::any data);
     void Remove(const std::string& key);
     UIBase* Find(const std::string& key) const;
