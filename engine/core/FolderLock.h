@@ -1,7 +1,7 @@
 #pragma once
 // One running game per data folder: an advisory lock on "<folder>/.lock", held for the whole run
-// and let go by the system when the process ends, however it ends. Platforms without file locks
-// get a lock that always succeeds.
+// and let go by the system when the process ends, however it ends. A platform without file locks
+// builds its own Acquire (FolderLock.cpp is the one for POSIX) that always succeeds.
 #include <filesystem>
 #include <memory>
 #include <string>
