@@ -41,7 +41,7 @@ double Median(std::vector<double> v) {
 }
 
 // Seconds per call, the median of rounds.
-double Time(int rounds, const std::function<void()>& f) {
+double Measure(int rounds, const std::function<void()>& f) {
     std::vector<double> t;
     for (int i = 0; i < rounds; ++i) {
         auto a = Clock::now();
@@ -97,14 +97,14 @@ int main(int argc, char** argv) {
     const std::string foodBytes = bom + nlohmann::ordered_json(foods).dump(2, ' ', false);
 
     // On the disk.
-    const double bareOne = Time(rounds, [&] { BareWrite(dir / "bare" / FileName::GameData, gameBytes); });
-    const double bareTwo = Time(rounds, [&] {
+    const double bareOne = Measure(rounds, [&] { BareWrite(dir / "bare" / FileName::GameData, gameBytes); });
+    const double bareTwo = Measure(rounds, [&] {
         BareWrite(dir / "bare" / FileName::GameData, gameBytes);
         BareWrite(dir / "bare" / FileName::FoodInstanceData, foodBytes);
     });
     SaveFolder folder(dir / "game");
-    const double stepOne = Time(rounds, [&] { folder.Commit({{FileName::GameData, gameBytes}}); });
-    const double stepTwo = Time(rounds, [&] {
+    const double stepOne = Measure(rounds, [&] { folder.Commit({{FileName::GameData, gameBytes}}); });
+    const double stepTwo = Measure(rounds, [&] {
         folder.Commit({{FileName::GameData, gameBytes}, {FileName::FoodInstanceData, foodBytes}});
     });
 

@@ -15,11 +15,3 @@ public:
     static std::unique_ptr<FolderLock> Acquire(const std::filesystem::path& folder, std::string& error);
     static constexpr const char* kFileName = ".lock";
 };
-
-namespace DataFolder {
-
-// Makes the folder if needed and proves that files can be written in it; false with the reason
-// in error (it is a file, read-only, or cannot be made).
-bool CheckWritable(const std::filesystem::path& folder, std::string& error);
-
-}  // namespace DataFolder
