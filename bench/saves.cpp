@@ -2,6 +2,7 @@
 // the disk (the writer's step: temporary file, flush, backup link, rename, folder flush), beside
 // a bare write + fsync + rename of the same bytes measured in the same run.
 //   bench_saves FOLDER [ROUNDS]   FOLDER: a new folder on the disk to measure (removed after)
+// Prints the median milliseconds of each, one "name value" line per measurement.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -122,14 +123,11 @@ int main(int argc, char** argv) {
     JsonSaveManager::Shutdown();
     const double frameCost = Median(frames);
 
-    auto ms = [](double s) { return s * 1000; };
-    std::printf("saves: one file %.2f ms on the disk vs %.2f ms bare write+fsync+rename of the same %zu bytes (%.2fx)\n",
-                ms(stepOne), ms(bareOne), gameBytes.size(), stepOne / bareOne);
-    std::printf("saves: a day's end, two files in one step, %.2f ms vs %.2f ms bare (%.2fx)\n", ms(stepTwo),
-                ms(bareTwo), stepTwo / bareTwo);
-    std::printf("saves: on the frame %.3f ms per save and hand-over (%.3fx the bare write); the frame waits for\n"
-                "       the disk only at the settlement's start and a day's end\n",
-                ms(frameCost), frameCost / bareOne);
+    // Milliseconds, one "name value" line each, for bench/figures/saves.
+    std::printf("bytes %zu\n", gameBytes.size());
+    std::printf("bare_one %.4f\nstep_one %.4f\n", bareOne * 1000, stepOne * 1000);
+    std::printf("bare_two %.4f\nstep_two %.4f\n", bareTwo * 1000, stepTwo * 1000);
+    std::printf("frame %.4f\n", frameCost * 1000);
     std::error_code ec;
     fs::remove_all(dir, ec);
     return 0;

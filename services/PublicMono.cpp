@@ -18,7 +18,7 @@ void FrameEvent::Invoke() {
     auto snapshot = subscribers_;
     for (auto& [id, fn] : snapshot) {
         bool still =
-            std::any_of(subscribers_.begin(), subscribers_.end(), [id](auto& s) { return s.first == id; });
+            std::any_of(subscribers_.begin(), subscribers_.end(), [id = id](auto& s) { return s.first == id; });
         if (still && fn) fn();
     }
 }

@@ -99,7 +99,7 @@ struct TemplateBuilder {
 
     void CheckMembers(const json& j, const std::string& place, std::initializer_list<const char*> allowed) {
         for (auto& [key, value] : j.items())
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
+            if (std::none_of(allowed.begin(), allowed.end(), [&key = key](const char* a) { return key == a; }))
                 Fail(place, "unknown member '" + key + "'");
     }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/core/PersistentData.h"
+
 namespace fs = std::filesystem;
 
 namespace Files {
@@ -105,6 +107,7 @@ bool WriteAtomically(const fs::path& path, const void* data, std::size_t size, s
         fs::remove(tmp, ec);
         return false;
     }
+    PersistentData::Flush();
     return true;
 }
 

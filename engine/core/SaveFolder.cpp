@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/Files.h"
+#include "engine/core/PersistentData.h"
 
 namespace fs = std::filesystem;
 
@@ -237,7 +238,9 @@ std::optional<SaveFailure> SaveFolder::Commit(const std::vector<SaveChange>& cha
     }
     hooks_ = CurrentHooks();
     if (hooks_.onStep) hooks_.onStep(changes);
-    return changes.size() == 1 ? CommitOne(changes.front()) : CommitMany(changes);
+    std::optional<SaveFailure> failure = changes.size() == 1 ? CommitOne(changes.front()) : CommitMany(changes);
+    if (!failure) PersistentData::Flush();
+    return failure;
 }
 
 std::optional<SaveFailure> SaveFolder::CommitOne(const SaveChange& change) {

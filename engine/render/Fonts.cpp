@@ -1,16 +1,16 @@
 #include "engine/render/Fonts.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/FontLookup.h"
 
 namespace Fonts {
 namespace {
@@ -38,48 +38,11 @@ State& state() {
     return s;
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-// fontconfig always answers with some font; only a face of the asked family counts.
 void Lookup(State& s) {
     s.looked = true;
-    s.path.clear();
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) {
-        Log::Error("Font '{0}' not found: fontconfig cannot be initialised", s.family);
-        return;
-    }
-    for (const std::string& folder : s.folders)
-        FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder.c_str()));
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(s.family.c_str()));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    if (match) {
-        FcChar8* file = nullptr;
-        bool familyMatches = false;
-        FcChar8* fam = nullptr;
-        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &fam) == FcResultMatch; ++i)
-            if (Lower(reinterpret_cast<const char*>(fam)) == Lower(s.family)) familyMatches = true;
-        int index = 0;
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        if (familyMatches && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-            s.path = reinterpret_cast<const char*>(file);
-            s.faceIndex = index;
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    if (s.path.empty())
-        Log::Error(
-            "Font '{0}' not found through fontconfig; texts stay empty (install the package "
-            "fonts-wqy-microhei)",
-            s.family);
+    std::optional<FontFile> file = FontLookup::Find(s.family, s.folders);
+    s.path = file ? file->path : std::string();
+    s.faceIndex = file ? file->faceIndex : 0;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// The UI's font: WenQuanYi Micro Hei (Chinese and Latin), located through fontconfig and opened
-// with SDL_ttf at each pixel size the texts need. Without the font, texts draw and measure
-// nothing and one error line names the missing font.
+// The UI's font: WenQuanYi Micro Hei (Chinese and Latin), located through FontLookup (fontconfig;
+// in the browser, the fonts shipped in the page's data) and opened with SDL_ttf at each pixel size
+// the texts need. Without the font, texts draw and measure nothing and one error line names the
+// missing font.
 #include <filesystem>
 #include <string>
 
@@ -13,7 +14,7 @@ inline constexpr const char* kDefaultFamily = "WenQuanYi Micro Hei";
 
 // Whether the font can be used; the first failed lookup logs the error.
 bool Available();
-// The font file fontconfig found, or empty.
+// The font file found, or empty.
 std::string FilePath();
 // The font at that pixel size, drawn with an outline of `outline` pixels (0: plain); null when
 // the font is missing.

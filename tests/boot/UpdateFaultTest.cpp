@@ -604,4 +604,97 @@ TEST_F(UpdateFaultTest, TheBuiltInVersionOnTheServerNeedsNothingAndWarnsOfNothin
     EXPECT_EQ(nginx->Count(".json"), 0);
 }
 
+// The attempts of a failing file come after pauses that double, on the game's clock.
+TEST_F(UpdateFaultTest, RetriesOfAFileWaitLongerEachTime) {
+    UpdateSettings settings;
+    settings.retryDelaySeconds = 0.5;
+    BundleRecord missing{"missing.bundle", 10, std::string(64, '0'), "0", {}};
+    auto downloader = std::make_shared<PackageDownloader>(
+        std::vector<BundleRecord>{missing}, CacheBundles(),
+        std::make_shared<RemoteServices>(nginx->url(), nginx->url()), 10, 3, 60, settings);
+    std::string failed;
+    downloader->SetErrorCallback([&](const std::string& file, const std::string&) { failed = file; });
+    float start = engine->unscaledTime();
+    downloader->BeginDownload();
+    for (int frame = 0; frame < 600 && !downloader->IsDone(); ++frame) {
+        OperationRunner::WaitForNetwork();
+        engine->Step(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(downloader->IsDone());
+    EXPECT_EQ(failed, "missing.bundle");
+    // 0.5 + 1 + 2 seconds of pauses between the four attempts, and a frame or two for each answer.
+    EXPECT_NEAR(engine->unscaledTime() - start, 3.5f, 0.15f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(nginx->Count("/missing.bundle 404"), 4);
+}
+
+// A partial file goes on with a range request only where the server still has the same file and
+// answers ranges; otherwise the download starts over. Either way the whole file's hash decides.
+struct Resumption {
+    const char* name;
+    bool fileChanged;
+    const char* locations;  // of the server the second attempt meets
+    const char* answer;     // its status for the range request
+};
+
+void PrintTo(const Resumption& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class PartialDownloads : public UpdateFaultTest, public ::testing::WithParamInterface<Resumption> {};
+
+TEST_P(PartialDownloads, GoOnOnlyWhereTheServerHasTheSameFile) {
+    const Resumption& c = GetParam();
+    std::vector<uint8_t> before(1500000), after(1500000);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        before[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+        after[i] = static_cast<uint8_t>((i * 40503u + 17) >> 5);
+    }
+    const std::vector<uint8_t>& wanted = c.fileChanged ? after : before;
+    BundleRecord r{"f.bundle", wanted.size(), ContentHash::Sha256(wanted.data(), wanted.size()), "0", {}};
+    std::string error;
+    ASSERT_TRUE(Files::WriteAtomically(ServerRoot() / "f.bundle", before.data(), before.size(), error));
+    ASSERT_TRUE(nginx->Start("location = /f.bundle { limit_rate 300k; }"));
+    auto server = std::make_shared<RemoteServices>(nginx->url(), nginx->url());
+    fs::path part = PackageDownloader::PartFile(CacheBundles(), "f.bundle");
+    {
+        auto first = std::make_shared<PackageDownloader>(std::vector<BundleRecord>{r}, CacheBundles(), server, 10, 3, 60);
+        first->BeginDownload();
+        ASSERT_TRUE(RunUntil([&] {
+            std::error_code ec;
+            return fs::exists(part, ec) && fs::file_size(part, ec) > 200000;
+        }));
+        first->Abort();
+    }
+    uint64_t kept = fs::file_size(part);
+    ASSERT_LT(kept, r.size);
+    if (c.fileChanged) {
+        ASSERT_TRUE(Files::WriteAtomically(ServerRoot() / "f.bundle", after.data(), after.size(), error));
+        fs::last_write_time(ServerRoot() / "f.bundle", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    }
+    ASSERT_TRUE(nginx->Start(c.locations));
+    auto second = std::make_shared<PackageDownloader>(std::vector<BundleRecord>{r}, CacheBundles(), server, 10, 3, 60);
+    second->BeginDownload();
+    ASSERT_TRUE(RunUntil([&] { return second->IsDone(); }));
+    EXPECT_TRUE(second->Succeeded()) << second->Error();
+    EXPECT_EQ(ContentHash::Sha256OfFile(CacheBundles() / "f.bundle").value_or(""), r.sha256);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto requests = nginx->Requests();
+    ASSERT_FALSE(requests.empty());
+    std::string last = requests.back();
+    EXPECT_EQ(last.rfind("/f.bundle " + std::string(c.answer) + " bytes=" + std::to_string(kept) + "-", 0), 0u)
+        << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartialDownloads,
+                         ::testing::Values(Resumption{"same file", false, "", "206"},
+                                           Resumption{"file changed on the server", true, "", "200"},
+                                           Resumption{"server without ranges", false, "max_ranges 0;", "200"}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (auto& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
 }  // namespace

@@ -137,4 +137,53 @@ TEST_F(DayFlowTest, NothingIsAcceptedWhileTheFoodsMoveIn) {
     EXPECT_TRUE(RunUntil([this] { return Serving(); }, 5));
 }
 
+// A second finger on the board while one food is dragged moves nothing: a food held by the first
+// finger cannot be dropped onto a food the second one carries, or the two would share a plate.
+TEST_F(DayFlowTest, ASecondFingerDoesNotDragWhileAFoodIsDragged) {
+    Boot();
+    StartDay();
+    std::vector<int> foods;
+    int empty = -1;
+    for (int plate : Player().GetUnlockedGrids()) {
+        if (Items().FoodItemDrags.count(plate) && Items().FoodItemDrags.at(plate))
+            foods.push_back(plate);
+        else if (empty < 0)
+            empty = plate;
+    }
+    ASSERT_GE(foods.size(), 2u);
+    ASSERT_GE(empty, 0);
+    const int a = foods[0], b = foods[1];
+    std::set<int> before;
+    for (auto& [plate, piece] : Items().FoodItemDrags)
+        if (piece) before.insert(piece->instanceId);
+    auto centre = [](RectTransform& r) { return RectConversions::ScreenCenterOf(r); };
+    Vector2 pa = centre(Items().FoodItemDrags.at(a)->transform());
+    Vector2 pb = centre(Items().FoodItemDrags.at(b)->transform());
+    Vector2 pe = centre(Main()->slots.at(empty)->transform());
+    EventSystem& input = EventSystem::Current();
+    // Finger 0 takes the first food; finger 1 takes the second; finger 0 drops onto the second
+    // food's plate; finger 1 drops onto an empty plate.
+    input.QueuePointerDown(pa, 0, 0);
+    input.QueuePointerMove(pa + Vector2{20, 20}, 0, 2);
+    input.QueuePointerDown(pb, 1, 4);
+    input.QueuePointerMove(pb + Vector2{20, 20}, 1, 6);
+    input.QueuePointerMove(pb, 0, 8);
+    input.QueuePointerUp(pb, 0, 10);
+    input.QueuePointerMove(pe, 1, 12);
+    input.QueuePointerUp(pe, 1, 14);
+    RunSeconds(1.5f);
+
+    std::set<int> after;
+    for (auto& [plate, piece] : Items().FoodItemDrags) {
+        ASSERT_TRUE(piece) << "plate " << plate;
+        EXPECT_EQ(piece->GetCurrentGridIndex(), plate);
+        EXPECT_TRUE(after.insert(piece->instanceId).second) << "food " << piece->instanceId << " twice";
+        EXPECT_NEAR(centre(piece->transform()).x, centre(Main()->slots.at(plate)->transform()).x, 1.0f);
+        EXPECT_NEAR(centre(piece->transform()).y, centre(Main()->slots.at(plate)->transform()).y, 1.0f);
+    }
+    // Only the first finger's drop happened: a swap keeps every food, a merge makes one of two.
+    EXPECT_TRUE(after == before || after.size() == before.size() - 1);
+    EXPECT_FALSE(Items().FoodItemDrags.count(empty) && Items().FoodItemDrags.at(empty));
+}
+
 }  // namespace

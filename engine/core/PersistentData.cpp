@@ -1,0 +1,7 @@
+#include "engine/core/PersistentData.h"
+
+namespace PersistentData {
+
+void Flush() {}
+
+}  // namespace PersistentData
