@@ -26,11 +26,13 @@ std::string UsageText() {
            "  --screenshot FILE       save the last frame as a PNG (with --frames)\n"
            "  --seed N                seed the random source (repeatable runs)\n"
            "  --autoplay              let the built-in player play (with --headless)\n"
+           "  --monkey                let a careless random player play and check the board (with --headless)\n"
            "  --accept-updates        with --headless: take a content update without asking\n"
            "  --player NAME           with --autoplay: greedy (default), casual or planner\n"
-           "  --days N                with --autoplay: stop after N days\n"
+           "  --days N                with --autoplay or --monkey: stop after N days (--monkey: 30)\n"
            "  --fast-settlement       with --autoplay: switch the fast settlement on first\n"
            "  --summary               print the tables and the saved progress, then exit\n"
+           "  --frame-times FILE      write each frame's engine time (ms) to FILE at the end\n"
            "  --version               print the version and exit\n"
            "  --help                  print this text and exit\n"
            "\n"
@@ -79,6 +81,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.summary = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--monkey") {
+            o.monkey = true;
         } else if (a == "--accept-updates") {
             o.acceptUpdates = true;
         } else if (a == "--fast-settlement") {
@@ -123,6 +127,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             if (!needNumber(0, n)) return r;
             o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--frame-times") {
+            if (!needValue("a file name")) return r;
+            if (value.empty()) {
+                r.error = "option --frame-times needs a file name";
+                return r;
+            }
+            o.frameTimes = value;
         } else if (a == "--screenshot") {
             if (!needValue("a file name")) return r;
             if (value.empty()) {
@@ -134,6 +145,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             r.error = "unknown option '" + args[i] + "'";
             return r;
         }
+    }
+    if (o.autoplay && o.monkey) {
+        r.error = "--autoplay and --monkey cannot play at once";
+        return r;
     }
     if (o.playMode == "host" && o.server.empty()) {
         r.error = "--play-mode host needs --server URL";

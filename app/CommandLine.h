@@ -17,11 +17,13 @@ struct CommandLine {
     std::string screenshot;
     std::optional<uint64_t> seed;
     bool autoplay = false;
+    bool monkey = false;
     bool acceptUpdates = false;  // headless: take a found content update without asking
     std::string player = "greedy";  // with --autoplay: greedy | casual | planner
     bool fastSettlement = false;    // with --autoplay: switch the fast settlement on
     int days = -1;
     bool summary = false;
+    std::string frameTimes;
 };
 
 struct ParseResult {

@@ -9,6 +9,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
+#include "app/MonkeyPlayer.h"
 #include "app/Summary.h"
 #include "app/UpdateAnswerer.h"
 #include "boot/BootComponents.h"
@@ -59,6 +60,21 @@ int main(int argc, char** argv) {
         std::printf("foodstall %s\n", FOODSTALL_VERSION);
         return 0;
     }
+    // The random player never touches real saves: without --data-dir it plays in a fresh folder,
+    // kept only when it finds a breach.
+    std::filesystem::path monkeyDir;
+    if (cl.monkey && cl.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / "foodstall-monkey-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "foodstall: cannot make a folder for the random player's saves in %s\n",
+                         pattern.c_str());
+            return 1;
+        }
+        monkeyDir = pattern;
+        Platform::SetDataDirectory(monkeyDir);
+    }
     if (!cl.dataDir.empty()) Platform::SetDataDirectory(cl.dataDir);
     if (!cl.contentDir.empty()) ContentDirectory::SetOverride(cl.contentDir);
     if (cl.seed) Platform::SeedRandom(*cl.seed);
@@ -101,6 +117,8 @@ int main(int argc, char** argv) {
     // A new content version is taken only when the game can read its tables.
     Packages::AddContentCheck([] { return CSVDataManager::CheckTables(); });
     int status = 1;
+    bool breached = false;
+    if (cl.monkey) Log::SetConsoleOutput(false);
     {
         Engine engine;
         // Headless runs keep sound on the game's own clock and never touch a device.
@@ -112,6 +130,7 @@ int main(int argc, char** argv) {
         options.headless = cl.headless;
         options.frames = cl.frames;
         options.screenshot = cl.screenshot;
+        options.frameTimes = cl.frameTimes;
         if (!display.Open(options)) {
             if (display.noDisplay())
                 std::fputs("foodstall: no display found: run it on a desktop, or use --headless\n", stderr);
@@ -121,13 +140,22 @@ int main(int argc, char** argv) {
         const char* firstScene = packaged ? "Boot" : "StartUp";
         if (Scenes::Load(firstScene)) {
             std::unique_ptr<AutoPlayer> player;
+            std::unique_ptr<MonkeyPlayer> monkey;
             std::unique_ptr<UpdateAnswerer> answerer;
             if (cl.autoplay)
                 player = std::make_unique<AutoPlayer>(engine, cl.days, stdout, cl.player, cl.seed.value_or(0));
             else if (cl.headless)
                 answerer = std::make_unique<UpdateAnswerer>(engine, cl.acceptUpdates);
             if (player && cl.fastSettlement) player->UseFastSettlement();
+            if (cl.monkey)
+                monkey = std::make_unique<MonkeyPlayer>(engine, cl.seed.value_or(0), cl.days > 0 ? cl.days : 30);
             status = display.Run(engine);
+            if (monkey && !monkey->finished()) {
+                std::printf("monkey: seed %llu: the game ended after %d days, before the run was done\n",
+                            static_cast<unsigned long long>(cl.seed.value_or(0)), monkey->daysPlayed());
+                status = 1;
+            }
+            breached = monkey && monkey->breached();
         } else {
             Log::Error("The scene {0} cannot be loaded", firstScene);
         }
@@ -137,5 +165,13 @@ int main(int argc, char** argv) {
     Packages::Destroy();
     if (!JsonSaveManager::Flush()) Log::Error("Some progress could not be saved before the end");
     JsonSaveManager::Shutdown();
-    return status;
+    if (!monkeyDir.empty()) {
+        if (breached) {
+            std::printf("  the saves of the run are kept in %s\n", monkeyDir.c_str());
+        } else {
+            std::error_code ec;
+            std::filesystem::remove_all(monkeyDir, ec);
+        }
+    }
+    return breached ? 1 : status;
 }

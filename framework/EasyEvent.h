@@ -23,9 +23,21 @@ class EasyEvent : public IEasyEvent {
 public:
     using Callback = Action<Args...>;
 
+    EasyEvent() = default;
+    // A copy has its own listeners' handles: those of the original still undo on the original.
+    EasyEvent(const EasyEvent& o) : mOnEvent(o.mOnEvent) {}
+    EasyEvent& operator=(const EasyEvent& o) {
+        mOnEvent = o.mOnEvent;
+        return *this;
+    }
+
+    // The handle outlives the event safely: undone after the event is gone, it does nothing.
     CustomUnRegister Register(Callback onEvent) {
         mOnEvent.push_back(onEvent);
-        return CustomUnRegister([this, onEvent] { UnRegister(onEvent); });
+        std::weak_ptr<EasyEvent*> event = mSelf;
+        return CustomUnRegister([event, onEvent] {
+            if (auto self = event.lock()) (*self)->UnRegister(onEvent);
+        });
     }
 
     // Removes the last equal entry; nothing when absent.
@@ -58,6 +70,8 @@ public:
 
 private:
     std::vector<Callback> mOnEvent;
+    // Expires with the event; handles ask it before touching the event.
+    std::shared_ptr<EasyEvent*> mSelf = std::make_shared<EasyEvent*>(this);
 };
 
 class EasyEvents {

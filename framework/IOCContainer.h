@@ -6,19 +6,23 @@
 #include <typeindex>
 #include <vector>
 
-class IModel;
-class ISystem;
+class IBelongToArchitecture;
+class ICanSetArchitecture;
 class ICanInit;
+class IUtility;
 
 class IOCContainer {
 public:
     // Replaces the value of an existing key in place (it keeps its position), else appends.
     template <class T>
     void Register(std::shared_ptr<T> instance) {
-        Entry e{std::type_index(typeid(T)), instance, nullptr, nullptr, nullptr};
-        if constexpr (std::is_convertible_v<T*, IModel*>) e.model = instance.get();
-        if constexpr (std::is_convertible_v<T*, ISystem*>) e.system = instance.get();
-        if constexpr (std::is_convertible_v<T*, ICanInit*>) e.canInit = instance.get();
+        Entry e{std::type_index(typeid(T)), instance};
+        // The framework roles the object has: queries by type cast from them, so they see the
+        // object's own type and not the key's.
+        e.belongs = RoleOf<IBelongToArchitecture>(instance.get());
+        e.settable = RoleOf<ICanSetArchitecture>(instance.get());
+        e.initialisable = RoleOf<ICanInit>(instance.get());
+        e.utility = RoleOf<IUtility>(instance.get());
         for (auto& old : mInstances) {
             if (old.key == e.key) {
                 old = std::move(e);
@@ -37,19 +41,21 @@ public:
         return nullptr;
     }
 
-    // Every stored value that is a T (models or systems), in insertion order.
+    // Every stored value whose runtime type is T or derives from or implements T, in insertion
+    // order. A value without any framework role is found only under its own key.
     template <class T>
     std::vector<T*> GetInstancesByType() const {
-        static_assert(std::is_same_v<T, IModel> || std::is_same_v<T, ISystem> || std::is_same_v<T, ICanInit>,
-                      "the container answers this for IModel, ISystem and ICanInit");
         std::vector<T*> out;
         for (auto& e : mInstances) {
-            if constexpr (std::is_same_v<T, IModel>) {
-                if (e.model) out.push_back(e.model);
-            } else if constexpr (std::is_same_v<T, ISystem>) {
-                if (e.system) out.push_back(e.system);
-            } else {
-                if (e.canInit) out.push_back(e.canInit);
+            if (e.key == std::type_index(typeid(T))) {
+                out.push_back(static_cast<T*>(e.object.get()));
+            } else if constexpr (std::is_polymorphic_v<T>) {
+                T* t = nullptr;
+                if (e.belongs) t = dynamic_cast<T*>(e.belongs);
+                if (!t && e.settable) t = dynamic_cast<T*>(e.settable);
+                if (!t && e.initialisable) t = dynamic_cast<T*>(e.initialisable);
+                if (!t && e.utility) t = dynamic_cast<T*>(e.utility);
+                if (t) out.push_back(t);
             }
         }
         return out;
@@ -62,9 +68,22 @@ private:
     struct Entry {
         std::type_index key;
         std::shared_ptr<void> object;
-        IModel* model;
-        ISystem* system;
-        ICanInit* canInit;
+        IBelongToArchitecture* belongs = nullptr;
+        ICanSetArchitecture* settable = nullptr;
+        ICanInit* initialisable = nullptr;
+        IUtility* utility = nullptr;
     };
     std::vector<Entry> mInstances;
+
+    // The object's role, or null when it has none; a key type without the role may still hide an
+    // object that has it.
+    template <class Role, class T>
+    static Role* RoleOf(T* p) {
+        if constexpr (std::is_convertible_v<T*, Role*>)
+            return p;
+        else if constexpr (std::is_polymorphic_v<T>)
+            return dynamic_cast<Role*>(p);
+        else
+            return nullptr;
+    }
 };

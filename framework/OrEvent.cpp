@@ -12,7 +12,10 @@ OrEvent& OrEvent::Or(IEasyEvent& source) {
 
 CustomUnRegister OrEvent::Register(Action<> onEvent) {
     mOnEvent.Register(onEvent);
-    return CustomUnRegister([this, onEvent] { UnRegister(onEvent); });
+    std::weak_ptr<OrEvent> weak = weak_from_this();
+    return CustomUnRegister([weak, onEvent] {
+        if (auto self = weak.lock()) self->UnRegister(onEvent);
+    });
 }
 
 void OrEvent::UnRegister(const Action<>& onEvent) {

@@ -151,13 +151,37 @@ void JsonFieldBinder::Fail(const std::string& where, const std::string& message)
     Log::Error("{0}: {1}/{2}: {3}", file_, place_, where, message);
 }
 
-void JsonFieldBinder::CheckUnknownMembers(const std::string& componentType) {
+void JsonFieldBinder::CheckUnknownMembers(const std::string& componentType, const char* kind) {
     if (!fields_.is_object()) return;
     for (auto& [key, value] : fields_.items()) {
         if (key == "type" || key == "enabled") continue;
         if (std::find(taken_.begin(), taken_.end(), key) != taken_.end()) continue;
         ok_ = false;
-        Log::Error("{0}: {1}: unknown field '{2}' of component '{3}'", file_, place_, key, componentType);
+        Log::Error("{0}: {1}: unknown field '{2}' of {3} '{4}'", file_, place_, key, kind, componentType);
+    }
+}
+
+void JsonFieldBinder::RecordList(const char* name, const char* recordType,
+                                 const std::function<void(std::size_t)>& resize,
+                                 const std::function<void(std::size_t, FieldBinder&)>& bind) {
+    const json* j = Take(name);
+    if (!j) return;
+    if (!j->is_array()) {
+        Fail(name, std::string("expected a list of ") + recordType + " records");
+        return;
+    }
+    for (std::size_t i = 0; i < j->size(); ++i)
+        if (!(*j)[i].is_object()) {
+            Fail(std::string(name) + "/" + std::to_string(i), std::string("expected a ") + recordType + " record {...}");
+            return;
+        }
+    resize(j->size());
+    for (std::size_t i = 0; i < j->size(); ++i) {
+        JsonFieldBinder record((*j)[i], file_, place_ + "/" + name + "/" + std::to_string(i));
+        bind(i, record);
+        record.CheckUnknownMembers(recordType, "record");
+        if (!record.ok()) ok_ = false;
+        for (Reference& r : record.references()) references_.push_back(std::move(r));
     }
 }
 

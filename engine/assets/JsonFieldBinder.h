@@ -31,7 +31,7 @@ public:
     JsonFieldBinder(const nlohmann::json& fields, std::string file, std::string place);
 
     // After BindFields: reports each member no field took ("type" and "enabled" belong to the loader).
-    void CheckUnknownMembers(const std::string& componentType);
+    void CheckUnknownMembers(const std::string& componentType, const char* kind = "component");
     bool ok() const { return ok_; }
     std::vector<Reference>& references() { return references_; }
 
@@ -53,6 +53,9 @@ public:
                     std::function<bool(GameObject*)> assign) override;
     void ObjectPathList(const char* name, const std::string& typeName,
                         std::function<int(const std::vector<GameObject*>&)> assign) override;
+    void RecordList(const char* name, const char* recordType, const std::function<void(std::size_t)>& resize,
+                    const std::function<void(std::size_t, FieldBinder&)>& bind) override;
+    void Reject(const char* name, const std::string& message) override { Fail(name, message); }
 
 private:
     void SpriteValue(const char* name, const Sprite*& v);

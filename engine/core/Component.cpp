@@ -12,6 +12,7 @@ RectTransform& Component::transform() const { return gameObject_->transform(); }
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    GameObject::StructureChanged();
     if (!gameObject_ || !gameObject_->activeInHierarchy() || !awoken_) return;
     if (value)
         CallEnable();

@@ -5,6 +5,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 class GameObject;
@@ -47,9 +49,11 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnFrame() {}
-    virtual void OnFixedStep() {}
-    virtual void OnLateFrame() {}
+    // The engine calls these from lists of the components that use them; reaching the base
+    // version tells it that this component does not, and takes it off the list.
+    virtual void OnFrame() { unusedHooks_ |= kFrameHook; }
+    virtual void OnFixedStep() { unusedHooks_ |= kFixedHook; }
+    virtual void OnLateFrame() { unusedHooks_ |= kLateHook; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -63,6 +67,8 @@ private:
     void CallStart();
     void CallDestroy();
 
+    enum : uint8_t { kFixedHook = 1, kFrameHook = 2, kLateHook = 4 };
+
     GameObject* gameObject_ = nullptr;
     std::string typeName_;
     bool enabled_ = true;
@@ -71,5 +77,9 @@ private:
     bool started_ = false;
     bool destroying_ = false;
     bool destroyCalled_ = false;
+    uint8_t unusedHooks_ = 0;
     std::size_t engineSlot_ = static_cast<std::size_t>(-1);
+    // Places in the engine's lists: not yet started, fixed step, frame, late frame.
+    std::size_t listSlot_[4] = {static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
+                                static_cast<std::size_t>(-1), static_cast<std::size_t>(-1)};
 };

@@ -14,6 +14,7 @@ namespace {
 struct Tables {
     std::map<std::string, Factory> byName;
     std::unordered_map<std::type_index, std::string> names;
+    std::map<std::pair<std::string, std::string>, Method> methods;
 };
 
 Tables& tables() {
@@ -44,6 +45,15 @@ std::string NameOf(std::type_index type) {
     std::string out = status == 0 && demangled ? demangled : type.name();
     std::free(demangled);
     return out;
+}
+
+void RegisterMethod(const std::string& component, const std::string& method, Method m) {
+    tables().methods[{component, method}] = std::move(m);
+}
+
+const Method* FindMethod(const std::string& component, const std::string& method) {
+    auto it = tables().methods.find({component, method});
+    return it == tables().methods.end() ? nullptr : &it->second;
 }
 
 }  // namespace ComponentRegistry

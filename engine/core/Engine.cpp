@@ -69,40 +69,49 @@ void Engine::Step(float dt) {
     RunHooks(FramePhase::Input);
 
     // Components added during this frame wait for the next one.
-    std::size_t n = components_.size();
+    std::vector<Component*>& unstarted = lists_[kUnstarted];
+    std::vector<Component*>& fixed = lists_[kFixed];
+    std::vector<Component*>& frame = lists_[kFrame];
+    std::vector<Component*>& late = lists_[kLate];
+    const std::size_t nUnstarted = unstarted.size(), nFixed = fixed.size(), nFrame = frame.size();
     // OnStart comes before a component's first fixed step as well as its first OnFrame.
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && !c->started_ && c->isActiveAndEnabled()) c->CallStart();
+    for (std::size_t i = 0; i < nUnstarted; ++i) {
+        Component* c = unstarted[i];
+        if (c && !c->started_ && c->isActiveAndEnabled()) Start(c);
     }
 
     fixedAccumulator_ += deltaTime_;
     while (fixedAccumulator_ >= fixedDeltaTime_) {
         fixedAccumulator_ -= fixedDeltaTime_;
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->OnFixedStep();
+        for (std::size_t i = 0; i < nFixed; ++i) {
+            Component* c = fixed[i];
+            if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+            c->OnFixedStep();
+            if (fixed[i] == c && (c->unusedHooks_ & Component::kFixedHook)) DropAt(kFixed, i);
         }
     }
 
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+    for (std::size_t i = 0; i < nFrame; ++i) {
+        Component* c = frame[i];
         if (!c || !c->isActiveAndEnabled()) continue;
         if (!c->started_) {
-            c->CallStart();
-            if (!components_[i] || !c->isActiveAndEnabled()) continue;
+            Start(c);
+            if (frame[i] != c || !c->isActiveAndEnabled()) continue;
         }
         c->OnFrame();
+        if (frame[i] == c && (c->unusedHooks_ & Component::kFrameHook)) DropAt(kFrame, i);
     }
 
     routines_->ResumeDue();
     RunHooks(FramePhase::AfterUpdate);
     RunHooks(FramePhase::Tweens);
 
-    n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->OnLateFrame();
+    const std::size_t nLate = late.size();
+    for (std::size_t i = 0; i < nLate; ++i) {
+        Component* c = late[i];
+        if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+        c->OnLateFrame();
+        if (late[i] == c && (c->unusedHooks_ & Component::kLateHook)) DropAt(kLate, i);
     }
 
     RunHooks(FramePhase::AfterLate);
@@ -229,6 +238,10 @@ void Engine::RemoveShutdownListener(int id) {
 void Engine::RegisterComponent(Component* c) {
     c->engineSlot_ = components_.size();
     components_.push_back(c);
+    for (int k = 0; k < kLists; ++k) {
+        c->listSlot_[k] = lists_[k].size();
+        lists_[k].push_back(c);
+    }
 }
 
 void Engine::UnregisterComponent(Component* c) {
@@ -236,6 +249,21 @@ void Engine::UnregisterComponent(Component* c) {
         components_[c->engineSlot_] = nullptr;
         componentsHaveHoles_ = true;
     }
+    for (int k = 0; k < kLists; ++k)
+        if (c->listSlot_[k] < lists_[k].size() && lists_[k][c->listSlot_[k]] == c) DropAt(k, c->listSlot_[k]);
+}
+
+void Engine::DropAt(int list, std::size_t i) {
+    lists_[list][i]->listSlot_[list] = static_cast<std::size_t>(-1);
+    lists_[list][i] = nullptr;
+    componentsHaveHoles_ = true;
+}
+
+void Engine::Start(Component* c) {
+    const std::size_t slot = c->listSlot_[kUnstarted];
+    c->CallStart();
+    // It may have been destroyed meanwhile: then its place is empty already.
+    if (slot < lists_[kUnstarted].size() && lists_[kUnstarted][slot] == c) DropAt(kUnstarted, slot);
 }
 
 void Engine::QueueDestroy(GameObject* obj) {
@@ -281,6 +309,10 @@ void Engine::FlushDestroyed() {
 void Engine::CompactComponents() {
     std::erase(components_, nullptr);
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->engineSlot_ = i;
+    for (int k = 0; k < kLists; ++k) {
+        std::erase(lists_[k], nullptr);
+        for (std::size_t i = 0; i < lists_[k].size(); ++i) lists_[k][i]->listSlot_[k] = i;
+    }
     componentsHaveHoles_ = false;
 }
 

@@ -119,6 +119,8 @@ private:
     void QueueDestroy(Component* c);
     void RunHooks(FramePhase phase);
     void CompactComponents();
+    void Start(Component* c);
+    void DropAt(int list, std::size_t i);
 
     struct Hook {
         int id;
@@ -146,6 +148,10 @@ private:
     std::vector<std::pair<int, std::function<void()>>> shutdownListeners_;
 
     std::vector<Component*> components_;  // creation order; null where one was freed
+    // In creation order too: the components not started yet, and those that may use the fixed
+    // step, the frame and the late frame (one that reaches the base hook leaves that list).
+    enum { kUnstarted, kFixed, kFrame, kLate, kLists };
+    std::vector<Component*> lists_[kLists];
     bool componentsHaveHoles_ = false;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

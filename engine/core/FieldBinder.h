@@ -68,6 +68,20 @@ public:
     virtual void ObjectPath(const char* name, const std::string& typeName, std::function<bool(GameObject*)> assign) = 0;
     virtual void ObjectPathList(const char* name, const std::string& typeName,
                                 std::function<int(const std::vector<GameObject*>&)> assign) = 0;
+    // A list of records, each with fields of its own: resize(n) makes n records, then bind(i, b)
+    // binds record i's fields on b. Binders that know no records leave the list alone.
+    virtual void RecordList(const char* name, const char* recordType, const std::function<void(std::size_t)>& resize,
+                            const std::function<void(std::size_t, FieldBinder&)>& bind) {
+        (void)name;
+        (void)recordType;
+        (void)resize;
+        (void)bind;
+    }
+    // A value the binder read but the field refuses (an operation a component does not have).
+    virtual void Reject(const char* name, const std::string& message) {
+        (void)name;
+        (void)message;
+    }
 
     void Field(const char* n, bool& v) { Bool(n, v); }
     void Field(const char* n, int& v) { Int(n, v); }
@@ -100,6 +114,15 @@ public:
         EnumList(n, values, EnumNames<E>::names, EnumNames<E>::count);
         v.clear();
         for (int i : values) v.push_back(static_cast<E>(i));
+    }
+
+    // Records with a BindFields(FieldBinder&) of their own (a dialogue's lines, a button's calls).
+    template <class R>
+        requires requires(R& r, FieldBinder& b) { r.BindFields(b); }
+    void Field(const char* n, std::vector<R>& v) {
+        RecordList(
+            n, R::kRecordType, [&v](std::size_t count) { v.resize(count); },
+            [&v](std::size_t i, FieldBinder& b) { v[i].BindFields(b); });
     }
 
     // Ref<GameObject> or Ref<SomeComponent>: the component of that type on the object at the path.

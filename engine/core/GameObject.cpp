@@ -49,6 +49,18 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     return go;
 }
 
+namespace {
+uint64_t g_structureVersion = 1;
+}  // namespace
+
+uint64_t GameObject::StructureVersion() {
+    return g_structureVersion;
+}
+
+void GameObject::StructureChanged() {
+    ++g_structureVersion;
+}
+
 void GameObject::Destroy(GameObject* obj) {
     if (!obj || obj->destroying_) return;
     obj->MarkDestroying();
@@ -58,6 +70,7 @@ void GameObject::Destroy(GameObject* obj) {
 void GameObject::Destroy(Component* comp) {
     if (!comp || comp->destroying_) return;
     comp->destroying_ = true;
+    StructureChanged();
     engine().QueueDestroy(comp);
 }
 
@@ -81,6 +94,7 @@ void GameObject::DestroyImmediate(GameObject* obj) {
 }
 
 void GameObject::MarkDestroying() {
+    if (!destroying_) StructureChanged();
     destroying_ = true;
     for (auto& c : components_) c->destroying_ = true;
     for (auto& ch : children_) ch->MarkDestroying();
@@ -167,6 +181,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
             Log::Error("GameObject {0}: cannot become a child of its own descendant", name_);
             return;
         }
+    StructureChanged();
     Vector3 world = transform_.position();
     Vector3 localScale = transform_.localScale();
     Vector3 lossy = transform_.lossyScale();
@@ -288,6 +303,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> comp, std::string ty
     c->typeName_ = std::move(typeName);
     c->destroying_ = destroying_;
     components_.push_back(std::move(comp));
+    StructureChanged();
     engine().RegisterComponent(c);
     if (activeInHierarchy_) {
         c->CallCreate();

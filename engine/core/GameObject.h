@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/RectTransform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,11 @@ public:
     // The first descendant (depth first, including this object) with that name.
     GameObject* FindDeep(std::string_view name);
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+
+    // Changes whenever any object gets another parent or any component is added, destroyed,
+    // enabled or disabled: what a cache found by looking above an object holds until it changes.
+    static uint64_t StructureVersion();
+    static void StructureChanged();
 
     // Keeps this root object when scenes are replaced.
     void SetSurvivesSceneLoads();

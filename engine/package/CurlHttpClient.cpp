@@ -35,7 +35,7 @@ struct HttpTransfer::Impl {
     bool bodyStarted = false;
     long status = 0;
     uint64_t rangeStart = UINT64_MAX;  // of the answer's Content-Range
-    std::string validator;             // the answer's ETag, else its Last-Modified
+    std::string etag, lastModified;    // of the answer
     HttpFailure failure = HttpFailure::None;
     std::string error;
     int writeErrno = 0;
@@ -44,14 +44,6 @@ struct HttpTransfer::Impl {
 
 HttpTransfer::HttpTransfer() : impl(std::make_unique<Impl>()) {}
 HttpTransfer::~HttpTransfer() = default;
-
-namespace HttpClient {
-
-fs::path ValidatorFile(const fs::path& file) {
-    return fs::path(file.string() + ".validator");
-}
-
-}  // namespace HttpClient
 
 namespace {
 
@@ -74,12 +66,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     std::string value;
     if (line.rfind("HTTP/", 0) == 0) {
         // A new answer (after a redirect, or past "100 Continue"): forget the last one's headers.
-        im.validator.clear();
+        im.etag.clear();
+        im.lastModified.clear();
         im.rangeStart = UINT64_MAX;
     } else if (HeaderIs(line, "ETag", value)) {
-        im.validator = value;
+        im.etag = value;
     } else if (HeaderIs(line, "Last-Modified", value)) {
-        if (im.validator.empty() || im.validator.front() != '"') im.validator = value;
+        im.lastModified = value;
     } else if (HeaderIs(line, "Content-Range", value)) {
         unsigned long long start = 0;
         if (std::sscanf(value.c_str(), "bytes %llu-", &start) == 1) im.rangeStart = start;
@@ -102,7 +95,9 @@ bool WriteAll(int fd, const char* data, size_t n, int& err) {
 }
 
 void SaveValidator(const HttpTransfer& t) {
-    const std::string& v = t.impl->validator;
+    // A range is continued only for the same file: a strong ETag names it, else its date.
+    const auto& im = *t.impl;
+    const std::string& v = !im.etag.empty() && im.etag.front() == '"' ? im.etag : im.lastModified;
     if (v.empty()) return;
     std::string error;
     Files::WriteAtomically(HttpClient::ValidatorFile(t.request.file), v + "\n", error);

@@ -80,6 +80,8 @@ IHttpClient& Instance();
 // Another client (a browser build, tests); null puts back the default one.
 void SetInstance(std::unique_ptr<IHttpClient> client);
 // The file beside a partial download that remembers what the server called its version.
-std::filesystem::path ValidatorFile(const std::filesystem::path& file);
+inline std::filesystem::path ValidatorFile(const std::filesystem::path& file) {
+    return std::filesystem::path(file.string() + ".validator");
+}
 
 }  // namespace HttpClient

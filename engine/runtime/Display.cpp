@@ -4,9 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/assets/Sprite.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -83,6 +85,7 @@ bool Display::Open(const DisplayOptions& options) {
     framesRun_ = 0;
     drawnFrame_ = -1;
     screenshotFailed_ = false;
+    stepTimes_.clear();
     noDisplay_ = false;
 
     if (options_.headless) {
@@ -104,6 +107,13 @@ bool Display::Open(const DisplayOptions& options) {
             return false;
         }
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+#ifndef __EMSCRIPTEN__
+        // Every sprite is drawn at the size it was scaled to once, so the CPU draws a frame
+        // quickly, and SDL's software renderer starts in a fraction of the time an OpenGL
+        // context takes (without a GPU most of all). SDL_RENDER_DRIVER still picks another.
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+#endif
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error("Window cannot be opened: {0}", SDL_GetError());
             return false;
@@ -137,11 +147,17 @@ bool Display::Open(const DisplayOptions& options) {
         backend_ = std::make_unique<SdlRenderer>(windowRenderer_);
     }
     ui_ = std::make_unique<UIRenderer>();
+    // What is drawn every frame is best decoded before its first frame, on other threads. A
+    // headless run draws only the frames it saves: their pictures are decoded then.
+    decodingAhead_ = !options_.headless || options_.drawEveryFrame;
+    if (decodingAhead_) Sprites::DecodeAhead(true);
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;
 }
 
 void Display::Close() {
+    if (decodingAhead_) Sprites::DecodeAhead(false);
+    decodingAhead_ = false;
     backend_.reset();
     ui_.reset();
     offscreen_.reset();
@@ -305,7 +321,14 @@ bool Display::Frame(Engine& engine) {
     // Headless frames run on a virtual clock: the network's answers must not depend on how many
     // of them fit into its real time.
     if (options_.headless) OperationRunner::WaitForNetwork();
-    engine.Step(dt);
+    if (options_.frameTimes.empty()) {
+        engine.Step(dt);
+    } else {
+        uint64_t t0 = SDL_GetPerformanceCounter();
+        engine.Step(dt);
+        stepTimes_.push_back(static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                                                static_cast<double>(SDL_GetPerformanceFrequency())));
+    }
     ++framesRun_;
 
     if (!options_.headless || options_.drawEveryFrame) DrawFrame();
@@ -317,6 +340,18 @@ bool Display::Frame(Engine& engine) {
     }
     if (windowRenderer_) Present(engine);
     return !last;
+}
+
+bool Display::WriteFrameTimes() {
+    if (options_.frameTimes.empty()) return true;
+    std::FILE* f = std::fopen(options_.frameTimes.c_str(), "w");
+    bool ok = f != nullptr;
+    if (f) {
+        for (float t : stepTimes_) std::fprintf(f, "%.4f\n", t);
+        ok = std::fclose(f) == 0;
+    }
+    if (!ok) Log::Error("Frame times cannot be written to {0}", options_.frameTimes);
+    return ok;
 }
 
 bool Display::SaveScreenshot(const std::string& path) {

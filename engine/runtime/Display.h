@@ -30,6 +30,9 @@ struct DisplayOptions {
     // Headless runs draw only the frames that are saved, unless this is set; a window draws
     // every frame.
     bool drawEveryFrame = false;
+    // A file that gets, when the run ends, each frame's time in the engine (Engine::Step) in
+    // milliseconds, one line per frame: the engine's own work, for benchmarks.
+    std::string frameTimes;
 };
 
 // Whether a window can be shown: SDL_VIDEODRIVER names a driver, DISPLAY names an X display, or
@@ -83,6 +86,8 @@ private:
     Vector2 WindowToScreen(int x, int y) const;
     int FingerIndex(int64_t fingerId, bool create);
     void DrawFrame();
+    // options.frameTimes, written when the run ends; false (with an error line) when it cannot be.
+    bool WriteFrameTimes();
     // Shows the drawn frame in the window, keeping to the game's frame-rate settings.
     void Present(Engine& engine);
 
@@ -97,6 +102,7 @@ private:
     int framesRun_ = 0;
     int drawnFrame_ = -1;
     bool quit_ = false;
+    bool decodingAhead_ = false;
     bool noDisplay_ = false;
     bool screenshotFailed_ = false;
     uint64_t lastCounter_ = 0;
@@ -104,4 +110,5 @@ private:
     std::vector<std::pair<int, std::function<bool(const SDL_Event&)>>> filters_;
     int nextId_ = 1;
     std::vector<int64_t> fingers_;  // SDL finger ids by our small index
+    std::vector<float> stepTimes_;   // ms, when options.frameTimes is set
 };

@@ -21,5 +21,6 @@ void Display::Present(Engine& engine) {
 int Display::Run(Engine& engine) {
     while (Frame(engine)) {
     }
-    return screenshotFailed_ ? 1 : 0;
+    bool timesWritten = WriteFrameTimes();
+    return screenshotFailed_ || !timesWritten ? 1 : 0;
 }

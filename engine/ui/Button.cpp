@@ -12,7 +12,16 @@ void Button::SetInteractable(bool v) {
 }
 
 bool Button::IsInteractable() const {
-    return interactable_ && enabled() && CanvasGroup::AllowsInteraction(gameObject());
+    return interactable_ && enabled() && GroupsAllow();
+}
+
+bool Button::GroupsAllow() const {
+    const uint64_t now = CanvasGroup::InteractionVersion();
+    if (groupsAsked_ != now) {
+        groupsAllow_ = CanvasGroup::AllowsInteraction(gameObject());
+        groupsAsked_ = now;
+    }
+    return groupsAllow_;
 }
 
 void Button::SetTargetGraphic(Graphic* g) {
@@ -34,7 +43,8 @@ void Button::OnDisable() {
     if (Graphic* g = targetGraphic_.get()) g->SetTint(normalColor);
 }
 
-// Canvas groups above can change at any time; the tint follows them once per frame.
+// Canvas groups above can change at any time; the tint follows them once per frame (what they
+// allow is looked up again only when one of them or the hierarchy changed).
 void Button::OnLateFrame() {
     ApplyTint();
 }
@@ -64,6 +74,11 @@ void Button::OnPointerUp(PointerEventData& e) {
 
 void Button::OnPointerClick(PointerEventData& e) {
     if (e.button != PointerButton::Left || !IsInteractable()) return;
+    Ref<Button> self = this;
+    for (const PersistentCall& call : std::vector<PersistentCall>(onClickCalls)) {
+        call.Invoke(gameObject());
+        if (!self) return;  // a call may take the button away
+    }
     onClick.Invoke();
 }
 
@@ -73,4 +88,5 @@ void Button::BindFields(FieldBinder& b) {
     b.Field("normalColor", normalColor);
     b.Field("pressedColor", pressedColor);
     b.Field("disabledColor", disabledColor);
+    b.Field("onClick", onClickCalls);
 }

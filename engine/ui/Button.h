@@ -4,8 +4,11 @@
 // the graphic on the same object) is tinted for the normal, pressed and disabled states.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/PersistentCall.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/UIEvent.h"
+
+#include <cstdint>
 
 class Graphic;
 
@@ -28,6 +31,8 @@ public:
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
     UIEvent<> onClick;
+    // Calls the template binds to a click, run before the listeners added by code.
+    std::vector<PersistentCall> onClickCalls;
 
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
@@ -43,8 +48,13 @@ protected:
 
 private:
     void ApplyTint();
+    bool GroupsAllow() const;
 
     bool interactable_ = true;
     bool pressed_ = false;
     Ref<Graphic> targetGraphic_;
+    // What the canvas groups above said, and when: asked again only after a group or the
+    // hierarchy changed.
+    mutable bool groupsAllow_ = true;
+    mutable uint64_t groupsAsked_ = ~uint64_t{0};
 };

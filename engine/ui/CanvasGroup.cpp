@@ -5,13 +5,16 @@
 
 namespace {
 
+uint64_t g_settings = 0;
+
 // Visits the enabled groups from the object upwards until one ignores its parents.
 template <class F>
 void ForEachGroup(const GameObject* go, F&& f) {
     for (const GameObject* g = go; g; g = g->parent()) {
         bool stop = false;
-        for (CanvasGroup* cg : g->GetComponents<CanvasGroup>()) {
-            if (!cg->enabled()) continue;
+        for (auto& c : g->components()) {
+            auto* cg = dynamic_cast<CanvasGroup*>(c.get());
+            if (!cg || cg->IsDestroying() || !cg->enabled()) continue;
             f(*cg);
             if (cg->ignoreParentGroups()) stop = true;
         }
@@ -20,6 +23,21 @@ void ForEachGroup(const GameObject* go, F&& f) {
 }
 
 }  // namespace
+
+void CanvasGroup::SetInteractable(bool v) {
+    if (interactable_ != v) ++g_settings;
+    interactable_ = v;
+}
+
+void CanvasGroup::SetIgnoreParentGroups(bool v) {
+    if (ignoreParentGroups_ != v) ++g_settings;
+    ignoreParentGroups_ = v;
+}
+
+uint64_t CanvasGroup::InteractionVersion() {
+    // Both only grow, so their sum changes when either does.
+    return g_settings + GameObject::StructureVersion();
+}
 
 float CanvasGroup::EffectiveAlpha(const GameObject* go) {
     float a = 1;
@@ -40,6 +58,7 @@ bool CanvasGroup::AllowsRaycasts(const GameObject* go) {
 }
 
 void CanvasGroup::BindFields(FieldBinder& b) {
+    ++g_settings;  // the fields may change under the buttons that asked
     b.Field("alpha", alpha_);
     b.Field("interactable", interactable_);
     b.Field("blocksRaycasts", blocksRaycasts_);

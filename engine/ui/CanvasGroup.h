@@ -5,6 +5,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
+
 class GameObject;
 
 class CanvasGroup : public Component {
@@ -12,16 +14,18 @@ public:
     float alpha() const { return alpha_; }
     void SetAlpha(float a) { alpha_ = Mathf::Clamp01(a); }
     bool interactable() const { return interactable_; }
-    void SetInteractable(bool v) { interactable_ = v; }
+    void SetInteractable(bool v);
     bool blocksRaycasts() const { return blocksRaycasts_; }
     void SetBlocksRaycasts(bool v) { blocksRaycasts_ = v; }
     bool ignoreParentGroups() const { return ignoreParentGroups_; }
-    void SetIgnoreParentGroups(bool v) { ignoreParentGroups_ = v; }
+    void SetIgnoreParentGroups(bool v);
 
     // The combined effect of the enabled groups on an object and its ancestors.
     static float EffectiveAlpha(const GameObject* go);
     static bool AllowsInteraction(const GameObject* go);
     static bool AllowsRaycasts(const GameObject* go);
+    // Changes whenever what AllowsInteraction answers may have changed for some object.
+    static uint64_t InteractionVersion();
 
     void BindFields(FieldBinder& b) override;
 

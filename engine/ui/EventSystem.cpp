@@ -94,6 +94,17 @@ void EventSystem::RemoveKeyListener(int id) {
         if (i == id) fn = nullptr;
 }
 
+int EventSystem::AddDeliveryObserver(std::function<void(const Delivered&)> fn) {
+    int id = nextListenerId_++;
+    deliveryObservers_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void EventSystem::RemoveDeliveryObserver(int id) {
+    for (auto& [i, fn] : deliveryObservers_)
+        if (i == id) fn = nullptr;
+}
+
 const PointerEventData* EventSystem::PointerData(int pointerId) const {
     auto it = pointers_.find(pointerId);
     return it == pointers_.end() ? nullptr : &it->second.data;
@@ -218,8 +229,14 @@ void EventSystem::Process() {
                 Key(q.key, false);
                 break;
         }
+        if (!deliveryObservers_.empty()) {
+            Delivered d{q.kind, q.pointerId, q.position, q.key};
+            for (std::size_t i = 0; i < deliveryObservers_.size(); ++i)
+                if (auto fn = deliveryObservers_[i].second) fn(d);
+        }
     }
     std::erase_if(keyListeners_, [](auto& l) { return !l.second; });
+    std::erase_if(deliveryObservers_, [](auto& l) { return !l.second; });
 }
 
 void EventSystem::Down(Vector2 pos, int id) {

@@ -63,6 +63,18 @@ public:
     // Runs the events that are due (the FramePhase::Input hook).
     void Process();
 
+    // An event as it was delivered, after its handlers ran (the random-input player checks the
+    // game after each one).
+    enum class Kind { Down, Move, Up, Scroll, KeyDown, KeyUp };
+    struct Delivered {
+        Kind kind;
+        int pointerId = 0;
+        Vector2 position;
+        KeyCode key = KeyCode::None;
+    };
+    int AddDeliveryObserver(std::function<void(const Delivered&)> fn);
+    void RemoveDeliveryObserver(int id);
+
     // Polled state, read through Input::.
     struct PolledState {
         bool keys[static_cast<int>(KeyCode::Count)] = {};
@@ -77,7 +89,6 @@ public:
     const PolledState& polled() const { return polled_; }
 
 private:
-    enum class Kind { Down, Move, Up, Scroll, KeyDown, KeyUp };
     struct Queued {
         Kind kind;
         int64_t tick;
@@ -106,6 +117,7 @@ private:
     std::vector<Queued> queue_;
     std::map<int, Pointer> pointers_;
     std::vector<std::pair<int, std::function<void(KeyCode, bool)>>> keyListeners_;
+    std::vector<std::pair<int, std::function<void(const Delivered&)>>> deliveryObservers_;
     int nextListenerId_ = 1;
     float dragThreshold_ = 6;
     PolledState polled_;

@@ -165,39 +165,42 @@ GameObject* DropTarget(GameObject* hit) {
 
 }  // namespace
 
-namespace {
-
-// The one piece being dragged, and by which pointer (finger or mouse button): the board moves one
-// food at a time, so a second finger on it while a food is held drags nothing.
-Ref<FoodItemDrag> heldPiece;
-int heldPointer = 0;
-
-// The held piece, unless it has gone or been put away (pooled) since it was taken.
-FoodItemDrag* HeldPiece() {
-    FoodItemDrag* h = heldPiece.get();
-    if (h && !h->isActiveAndEnabled()) {
-        heldPiece = nullptr;
-        h = nullptr;
-    }
-    return h;
-}
-
-}  // namespace
-
-bool FoodItemDrag::Holds(const PointerEventData& e) const {
-    return HeldPiece() == this && heldPointer == e.pointerId;
-}
-
 bool FoodItemDrag::PointerToCanvas(Vector2 screen, Vector2& p) const {
     Canvas* canvas = parentCanvas.get();
     if (!canvas) return false;
     return RectConversions::ScreenPointToLocalPointInRectangle(canvas->transform(), screen, p);
 }
 
+FoodItemDrag* FoodItemDrag::Dragged() {
+    FoodItemDrag* d = dragged.get();
+    return d && d->IsDragged() && d->isActiveAndEnabled() ? d : nullptr;
+}
+
+bool FoodItemDrag::OnItsPlate() const {
+    if (merging || leaving || !foodItemSystem) return false;
+    auto it = foodItemSystem->FoodItemDrags.find(currentGridIndex);
+    return it != foodItemSystem->FoodItemDrags.end() && it->second.get() == this;
+}
+
+void FoodItemDrag::OnPointerDown(PointerEventData&) {
+    if (!CanDrag || IsDragged() || Dragged() || !OnItsPlate() || !glide) return;
+    StopRoutine(glide);
+    glide = {};
+}
+
+void FoodItemDrag::OnPointerUp(PointerEventData&) {
+    if (!CanDrag || IsDragged() || !OnItsPlate() || glide) return;
+    Vector3 at = transform().localPosition();
+    if (at.x != originalPosition.x || at.y != originalPosition.y) Glide(originalPosition);
+}
+
 void FoodItemDrag::OnBeginDrag(PointerEventData& e) {
-    if (!CanDrag || HeldPiece()) return;
-    heldPiece = this;
-    heldPointer = e.pointerId;
+    if (!CanDrag || IsDragged() || Dragged() || !OnItsPlate()) return;
+    dragPointer = e.pointerId;
+    dragged = this;
+    // Taken from the finger: a glide home must not pull it back.
+    if (glide) StopRoutine(glide);
+    glide = {};
     gameObject()->SetAsLastSibling();
     if (!parentCanvas) parentCanvas = RectConversions::CanvasOf(transform());
     // The press position, not the position the drag was recognised at, so the food stays under
@@ -210,32 +213,54 @@ void FoodItemDrag::OnBeginDrag(PointerEventData& e) {
 }
 
 void FoodItemDrag::OnDrag(PointerEventData& e) {
-    if (!CanDrag || !Holds(e)) return;
+    if (!CanDrag || e.pointerId != dragPointer) return;
     Vector2 p;
     if (!PointerToCanvas(e.position, p)) return;
     Vector2 at = p + offsetPostion;
     transform().SetLocalPosition(Vector3{at.x, at.y, 0});
 }
 
-void FoodItemDrag::OnEndDrag(PointerEventData& e) {
-    if (!Holds(e)) return;
-    heldPiece = nullptr;
+void FoodItemDrag::EndOfDrag() {
+    dragPointer = kNoPointer;
+    if (dragged.get() == this) dragged.Reset();
     HideMergeHints();
-    if (!CanDrag) {
+}
+
+void FoodItemDrag::OnDisable() {
+    // Sent back to the pool while carried (the player left for the menu).
+    if (IsDragged()) EndOfDrag();
+}
+
+FoodItemDrag* FoodItemDrag::FoodAt(GameObject* hit) const {
+    if (!hit || !foodItemSystem) return nullptr;
+    if (hit->CompareTag("Item")) return hit->GetComponent<FoodItemDrag>();
+    if (!hit->CompareTag("Slot")) return nullptr;
+    SlotItem* slot = hit->GetComponent<SlotItem>();
+    auto it = slot ? foodItemSystem->FoodItemDrags.find(slot->gridIndex) : foodItemSystem->FoodItemDrags.end();
+    return it == foodItemSystem->FoodItemDrags.end() ? nullptr : it->second.get();
+}
+
+void FoodItemDrag::OnEndDrag(PointerEventData& e) {
+    if (e.pointerId != dragPointer) return;
+    EndOfDrag();
+    if (!CanDrag || !OnItsPlate()) {
         if (glide) StopRoutine(glide);
+        glide = {};
         transform().SetLocalPosition(Vector3{originalPosition.x, originalPosition.y, 0});
         SetRaycastEnabled(true);
         return;
     }
     GameObject* hit = DropTarget(EventSystem::Current().Raycast(e.position).gameObject.get());
     bool handled = false;
-    FoodItemDrag* target = hit && hit->CompareTag("Item") ? hit->GetComponent<FoodItemDrag>() : nullptr;
-    if (target && target != this) {
-        if (foodMergeSystem && foodMergeSystem->GetMergeType(this, target) > 0)
-            handled = ExecuteMerge(target);
-        else {
-            SwapFoodItems(target);
-            handled = true;
+    if (FoodItemDrag* target = FoodAt(hit)) {
+        // A food busy with a merge takes nothing; its own plate sends the food home.
+        if (target != this && target->OnItsPlate()) {
+            if (foodMergeSystem && foodMergeSystem->GetMergeType(this, target) > 0)
+                handled = ExecuteMerge(target);
+            else {
+                SwapFoodItems(target);
+                handled = true;
+            }
         }
     } else if (hit && hit->CompareTag("Slot") && hit->GetComponent<SlotItem>()) {
         MoveToEmptySlot(hit->GetComponent<SlotItem>());
@@ -279,9 +304,16 @@ int FoodItemDrag::MergeData(FoodItemDrag* targetDrag) {
 
 bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
     if (!targetDrag) return false;
-    int targetIndex = targetDrag->currentGridIndex;
     int newId = MergeData(targetDrag);
     if (newId <= 0) return false;
+    // Until the animation ends neither piece takes input, and the board's buttons wait: the
+    // target still shows the old food, and a settlement must not start on it.
+    leaving = true;
+    merging = true;
+    SetRaycastEnabled(false);
+    targetDrag->merging = true;
+    targetDrag->pendingInstanceId = newId;
+    foodItemSystem->BoardAnimationChanged();
 
     static constexpr float duration = 0.3f;
     CanvasGroup* sourceGroup = gameObject()->GetOrAddComponent<CanvasGroup>();
@@ -299,7 +331,7 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
     Ref<FoodItemDrag> source = this, target = targetDrag;
     FoodItemSystem* items = foodItemSystem;
     Fade(targetGroup, 0, duration)
-        .OnComplete([source, target, items, newId, targetIndex, middle, sourceScale, targetScale] {
+        .OnComplete([source, target, items, newId, middle, sourceScale, targetScale] {
             if (FoodItemDrag* s = source.get()) {
                 Tweens::Kill(s->gameObject());
                 if (CanvasGroup* g = s->GetComponent<CanvasGroup>()) Tweens::Kill(g);
@@ -310,15 +342,20 @@ bool FoodItemDrag::ExecuteMerge(FoodItemDrag* targetDrag) {
             FoodItemDrag* t = target.get();
             const FoodInstance* merged = items->GetFoodInstance(newId);
             if (!t || !merged) return;
-            t->InitFromInstance(t->originalPosition, merged, targetIndex);
+            t->InitFromInstance(t->originalPosition, merged, t->currentGridIndex);
+            t->pendingInstanceId = 0;
             if (auto* sprite = t->GetComponent<FoodItemSprite>()) sprite->SetSprite(merged->templateId - 1);
             t->transform().SetLocalPosition(middle);
             t->transform().SetLocalScale(Vector3{0, 0, 0});
             if (CanvasGroup* g = t->GetComponent<CanvasGroup>()) g->SetAlpha(1);
             Scale(t->gameObject(), targetScale, duration).SetEase(Ease::OutBack);
             Vector3 home{t->originalPosition.x, t->originalPosition.y, 0};
-            LocalMove(t->gameObject(), home, duration).OnComplete([items, newId] {
-                items->RefreshAllGoldDisplay();
+            LocalMove(t->gameObject(), home, duration).OnComplete([target, items, newId] {
+                if (FoodItemDrag* done = target.get()) done->merging = false;
+                // Once a settlement has begun the labels carry its gold: no recomputing then.
+                if (items->fsmManager && items->fsmManager->CurrentNodeName() == "GameMoveFoodState")
+                    items->RefreshAllGoldDisplay();
+                items->BoardAnimationChanged();
                 Log::Info("[融合] 完成融合动画，新实例ID: {0}", newId);
             });
         });
@@ -427,5 +464,14 @@ Routine FoodItemDrag::Move(Vector2 position) {
 
 void FoodItemDrag::SetRaycastEnabled(bool enabled) {
     CanvasGroup* group = canvasGroup ? canvasGroup.get() : GetComponent<CanvasGroup>();
-    if (group) group->SetBlocksRaycasts(enabled);
+    if (group) group->SetBlocksRaycasts(enabled && !leaving && !IsDragged());
+}
+
+void FoodItemDrag::ResetForDay() {
+    if (IsDragged()) EndOfDrag();
+    if (glide) StopRoutine(glide);
+    glide = {};
+    merging = false;
+    leaving = false;
+    pendingInstanceId = 0;
 }

@@ -22,12 +22,17 @@ struct FoodInstance;
 
 class FoodItemDrag : public Component,
                      public GameController,
+                     public IPointerDownHandler,
+                     public IPointerUpHandler,
                      public IBeginDragHandler,
                      public IDragHandler,
                      public IEndDragHandler {
   public:
     // One switch for all pieces, set by the main view's operate switch.
     static inline bool CanDrag = false;
+    // The board takes one drag at a time: a second finger cannot pick up a food while another
+    // is being carried (a food under one finger would otherwise be swapped from under it).
+    static FoodItemDrag* Dragged();
 
     Vector2 originalPosition;  // the plate's position in the item container
     Vector2 offsetPostion;     // pointer to item, taken when a drag starts
@@ -44,6 +49,13 @@ class FoodItemDrag : public Component,
     bool isOtherFoodEffect = false;
     int AddEffect = 0, MultiplyEffect = 0, MaxEffectCount = 0, mergeLevel = 1;
     int currentGridIndex = 0;
+    // A merge is animating on this piece: as its target it shows the merged food only when the
+    // animation ends (pendingInstanceId until then); as its source it is leaving. Either way it
+    // takes no drag and no drop.
+    bool merging = false;
+    int pendingInstanceId = 0;
+    // On its way back to the pool (a merge source, a self-destroyed food): it never takes input again.
+    bool leaving = false;
     Ref<Text> delayTimerText, selfDestroyTimerText, selfMadeTimerText;
     PlayerModel* playerModel = nullptr;
 
@@ -74,6 +86,9 @@ class FoodItemDrag : public Component,
     // release merges with or swaps with the food under the pointer, moves to the empty plate
     // under it, or glides home. One food moves at a time: while one is held, other pointers
     // (a second finger) drag nothing.
+    // A finger on a gliding food holds it where it is; let go without a drag, it glides home.
+    void OnPointerDown(PointerEventData& e) override;
+    void OnPointerUp(PointerEventData& e) override;
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
@@ -81,7 +96,11 @@ class FoodItemDrag : public Component,
     void SetPosition(Vector2 position);
 
     // Whether the piece receives pointer input (its canvas group blocks rays).
+    // A leaving piece never takes rays again.
     void SetRaycastEnabled(bool enabled);
+    // Taken from the pool for a new day: no merge, not leaving, not dragged.
+    void ResetForDay();
+    bool IsDragged() const { return dragPointer != kNoPointer; }
 
     // What a drop changes in the data, without the show (a headless game plays with these).
     // Merges this food into the target and updates the day's maps (this plate's label goes);
@@ -92,6 +111,7 @@ class FoodItemDrag : public Component,
 
   protected:
     void OnCreate() override;
+    void OnDisable() override;
 
   private:
     void PlayTextColorAnimation(Text* text, float duration);
@@ -101,12 +121,20 @@ class FoodItemDrag : public Component,
     bool ExecuteMerge(FoodItemDrag* targetDrag);
     void SwapFoodItems(FoodItemDrag* targetDrag);
     void MoveToEmptySlot(SlotItem* targetSlot);
-    // Whether this piece is the one held, by that event's pointer.
-    bool Holds(const PointerEventData& e) const;
     // The pointer in the canvas rectangle's space.
     bool PointerToCanvas(Vector2 screen, Vector2& p) const;
     Routine Move(Vector2 position);
     void Glide(Vector2 position);
+    // The piece a release acts on: the food under the pointer, or the food standing on the plate
+    // under it (a plate's drop area is larger than the food's picture); null for none.
+    FoodItemDrag* FoodAt(GameObject* hit) const;
+    // Whether the maps hold this piece on its plate and nothing animates on it.
+    bool OnItsPlate() const;
+    void EndOfDrag();
+
+    static constexpr int kNoPointer = -1000;
+    int dragPointer = kNoPointer;  // the pointer carrying this piece
+    static inline Ref<FoodItemDrag> dragged;
 
     Ref<CanvasGroup> canvasGroup;
     FoodItemSystem* foodItemSystem = nullptr;

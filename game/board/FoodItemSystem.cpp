@@ -303,6 +303,16 @@ void FoodItemSystem::SetAllFoodRaycastEnabled(bool enabled) {
         if (drag) drag->SetRaycastEnabled(enabled);
 }
 
+bool FoodItemSystem::IsBoardAnimating() const {
+    for (auto& [plate, drag] : FoodItemDrags)
+        if (drag && drag->merging) return true;
+    return false;
+}
+
+void FoodItemSystem::BoardAnimationChanged() {
+    if (MainViewPanel* main = OpenMainView()) main->RefreshControls();
+}
+
 Vector2 FoodItemSystem::GetGridPos(int gridIndex) const {
     auto it = gridDict.find(gridIndex);
     return it == gridDict.end() ? Vector2{0, 0} : it->second.pos;
@@ -549,6 +559,7 @@ void FoodItemSystem::InstantiateCurrFood(GameObject* parent) {
             if (FoodItemSprite* sprite = go->GetComponent<FoodItemSprite>())
                 sprite->SetSprite(inst->templateId - 1);
             FoodItemDrag* drag = go->GetOrAddComponent<FoodItemDrag>();
+            drag->ResetForDay();
             drag->InitFromInstance(GetGridPos(gridIndex), inst, gridIndex);
             FoodItemDrags[gridIndex] = drag;
             if (Image* image = go->GetComponent<Image>()) image->SetNativeSize();
@@ -660,6 +671,21 @@ void FoodItemSystem::RecycleAllObjects() {
     std::vector<Ref<FoodItemDrag>> pieces;
     for (auto& [plate, piece] : FoodItemDrags) pieces.push_back(piece);
     std::vector<Ref<RewardGold>> labels = RewardGoldList;
+    // And whatever else stands in the item container: a merge's source still fading out, a label
+    // that lost its plate.
+    MainViewPanel* main = uiModel ? uiModel->MainViewPanel.get() : nullptr;
+    if (GameObject* content = main ? main->ItemContent.get() : nullptr) {
+        std::vector<FoodItemDrag*> strayPieces;
+        content->GetComponentsInChildren<FoodItemDrag>(strayPieces);
+        for (FoodItemDrag* p : strayPieces)
+            if (std::none_of(pieces.begin(), pieces.end(), [p](auto& r) { return r.get() == p; }))
+                pieces.push_back(p);
+        std::vector<RewardGold*> strayLabels;
+        content->GetComponentsInChildren<RewardGold>(strayLabels);
+        for (RewardGold* g : strayLabels)
+            if (std::none_of(labels.begin(), labels.end(), [g](auto& r) { return r.get() == g; }))
+                labels.push_back(g);
+    }
     WithTemplate(PrefabsPath::Item, [this, pieces](const Template* tmpl) {
         for (auto& piece : pieces)
             if (piece && piece->gameObject()->activeSelf())
@@ -857,6 +883,8 @@ void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId
                 FoodItemDrag* drag = piece.get();
                 if (evolves) {
                     if (drag && EvolveDestroyed(instanceId, evolutionFood)) {
+                        // Saved at once: a stop before the settlement's next save would lose it.
+                        SaveInstanceDic();
                         const FoodInstance* inst = GetFoodInstance(instanceId);
                         if (auto* sprite = drag->GetComponent<FoodItemSprite>())
                             sprite->SetSprite(inst->templateId - 1);
@@ -867,6 +895,7 @@ void FoodItemSystem::PlaySelfDestroyAnimation(FoodItemDrag* drag, int instanceId
                 }
                 RemoveDestroyed(gridIndex, instanceId);
                 if (drag) {
+                    drag->leaving = true;
                     Tweens::Kill(drag->gameObject());
                     if (groupRef) {
                         Tweens::Kill(groupRef.get());

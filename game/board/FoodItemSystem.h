@@ -74,6 +74,10 @@ class FoodItemSystem : public AbstractSystem {
     void ClearAllInstancesPublic();
     void PrintAllInstances() const;
     void SetAllFoodRaycastEnabled(bool enabled);
+    // A merge animates on the board: the board's buttons wait for it.
+    bool IsBoardAnimating() const;
+    // A merge began or ended: the main view's buttons follow.
+    void BoardAnimationChanged();
 
     Vector2 GetGridPos(int gridIndex) const;
     // (days, target gold) of a level; levels past the table continue its last row.

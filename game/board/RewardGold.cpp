@@ -90,7 +90,13 @@ Routine RewardGold::PlayChangeAnimation(Color targetColor, float duration) {
 }
 
 void RewardGold::MoveToTarget(Vector2 targetPos, float duration) {
-    if (targetPos.sqrMagnitude() < 1e-10f) targetPos = GetGoldTextTargetPosition();
+    if (targetPos.sqrMagnitude() < 1e-10f) {
+        // On its way to the counter the label is drawn above the top bar, not hidden under it.
+        TopViewPanel* top = uiModel ? uiModel->TopViewPanel.get() : nullptr;
+        if (top && top->gameObject()->activeInHierarchy() && gameObject()->parent() != top->gameObject())
+            gameObject()->SetParent(top->gameObject(), true);
+        targetPos = GetGoldTextTargetPosition();
+    }
     if (_moveCoroutine) StopRoutine(_moveCoroutine);
     _moveCoroutine = {};
     // A label that is inactive is not credited.
@@ -107,7 +113,6 @@ Vector2 RewardGold::GetGoldTextTargetPosition() const {
             Vector3 local = parent->transform().InverseTransformPoint(world);
             return {local.x, local.y};
         }
-        return {world.x, world.y};
     }
     return {1111, 700};
 }
@@ -128,6 +133,14 @@ Routine RewardGold::Fly(Vector2 targetPos, float duration) {
     OnMoveComplete();
 }
 
+Routine RewardGold::ReturnToPool() {
+    co_await NextFrame{};
+    Ref<RewardGold> self = this;
+    ResourcesManager::LoadAsync<Template>(PrefabsPath::rewardGold, [self](const Template* tmpl) {
+        if (tmpl && self && self->gameObject()->activeSelf()) PoolManager::Instance().PushObj(tmpl, self->gameObject());
+    });
+}
+
 void RewardGold::OnMoveComplete() {
     if (!playerModel) return;
     if (currentGold <= 0) {
@@ -145,10 +158,8 @@ void RewardGold::OnMoveComplete() {
         if (!top) throw std::runtime_error("TopViewPanel is missing");
         top->AddMoney(amount);
         GameAudio::PlayEffect(AudioDef::FxSound::coinend, playerModel);
-        Ref<RewardGold> self = this;
-        ResourcesManager::LoadAsync<Template>(PrefabsPath::rewardGold, [self](const Template* tmpl) {
-            if (tmpl && self) PoolManager::Instance().PushObj(tmpl, self->gameObject());
-        });
+        // Shown on the counter for a frame, so it is seen to land.
+        StartRoutine(ReturnToPool());
     } catch (const std::exception& e) {
         Log::Warning(std::string("回收金币对象失败：") + e.what());
     }

@@ -42,6 +42,7 @@ class RewardGold : public Component, public GameController {
     Vector2 GetGoldTextTargetPosition() const;
     Routine Fly(Vector2 targetPos, float duration);
     void OnMoveComplete();
+    Routine ReturnToPool();
 
     RoutineHandle _scaleAnimCoroutine;
     Color _originalColor = Color::white();

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include <fmt/format.h>
@@ -24,6 +27,7 @@ constexpr const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 struct State {
     std::vector<SaveChange> pending;  // this frame's saves, in the order they were first asked for
+    std::map<std::string, std::string> handedOver;  // by path: the latest text given to the writer
     bool commitRequested = false;
     Engine* hooked = nullptr;
     std::shared_ptr<SaveFolder> folder;
@@ -89,6 +93,7 @@ void EndFrame() {
     State& s = state();
     if (!s.writer) return;
     if (!s.pending.empty()) {
+        for (const SaveChange& c : s.pending) s.handedOver[JsonSaveManager::PathOf(c.name).string()] = c.bytes;
         s.writer->Submit(std::move(s.pending));
         s.pending.clear();
     }
@@ -191,6 +196,18 @@ bool JsonSaveManager::Enqueue(const std::string& fileName, std::string text) {
     return Flush();
 }
 
+std::optional<std::string> JsonSaveManager::SavedText(const std::string& fileName) {
+    State& s = state();
+    for (auto it = s.pending.rbegin(); it != s.pending.rend(); ++it)
+        if (it->name == fileName) return it->bytes;
+    if (auto it = s.handedOver.find(PathOf(fileName).string()); it != s.handedOver.end()) return it->second;
+    std::ifstream in(PathOf(fileName), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 void JsonSaveManager::Commit() {
     State& s = state();
     if (s.readOnly) return;
@@ -207,6 +224,7 @@ bool JsonSaveManager::Flush() {
     State& s = state();
     if (!s.writer) return s.pending.empty();
     if (!s.pending.empty()) {
+        for (const SaveChange& c : s.pending) s.handedOver[JsonSaveManager::PathOf(c.name).string()] = c.bytes;
         s.writer->Submit(std::move(s.pending));
         s.pending.clear();
     }
@@ -221,6 +239,7 @@ void JsonSaveManager::Shutdown() {
     s.writer.reset();
     s.folder.reset();
     s.pending.clear();
+    s.handedOver.clear();
     s.commitRequested = false;
     s.failureShown = false;
 }
@@ -306,6 +325,7 @@ bool JsonSaveManager::DeleteSaveFile(const std::string& fileName) {
         return false;
     }
     Flush();
+    state().handedOver.erase(PathOf(fileName).string());
     try {
         const fs::path path = PathOf(fileName);
         if (fs::is_regular_file(path)) {

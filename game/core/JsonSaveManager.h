@@ -81,6 +81,11 @@ class JsonSaveManager {
 
     static bool DeleteSaveFile(const std::string& fileName);
 
+    // What the file holds once every save made so far is written: this frame's save, else the
+    // last one handed to the writer, else the disk's. Quiet, for checks of the saves; none when
+    // there is no file.
+    static std::optional<std::string> SavedText(const std::string& fileName);
+
     // Where a file name lives.
     static std::filesystem::path PathOf(const std::string& fileName);
 

@@ -25,6 +25,9 @@ void StartUpController::OnStart() {
 
 void StartUpController::OnFrame() {
     if (currProcessTime < processTime) {
+        // The panels' templates are read while the bar fills, one a frame, not at their first
+        // opening during play.
+        UIManager::PreloadNextTemplate();
         float dt = Time::deltaTime();
         currProcessTime += dt;
         currProcess = currProcessTime / processTime;
@@ -42,6 +45,6 @@ void StartUpController::OnFrame() {
     // The scene load replaces this component; until it lands, later frames must not ask again.
     if (finished_) return;
     finished_ = true;
-    if (UIManager* ui = UIManager::Instance()) ui->ShowUI<GameSelectPanel>();
+    UIManager::WhenReady([](UIManager& ui) { ui.ShowUI<GameSelectPanel>(); });
     ScenesManager::LoadSceneAsync("Game", [](bool) {});
 }

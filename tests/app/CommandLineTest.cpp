@@ -7,7 +7,7 @@ namespace {
 TEST(CommandLineTest, ValidLines) {
     auto r = ParseCommandLine({"--headless", "--frames", "400", "--screenshot=menu.png", "--seed", "7",
                                "--data-dir", "/tmp/x", "--play-mode", "host", "--server", "http://127.0.0.1:8080",
-                               "--content-dir", "/opt/c"});
+                               "--frame-times", "times.txt", "--content-dir", "/opt/c"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 400);
@@ -16,6 +16,7 @@ TEST(CommandLineTest, ValidLines) {
     EXPECT_EQ(r.options.dataDir, "/tmp/x");
     EXPECT_EQ(r.options.contentDir, "/opt/c");
     EXPECT_EQ(r.options.playMode, "host");
+    EXPECT_EQ(r.options.frameTimes, "times.txt");
     EXPECT_EQ(ParseCommandLine({}).options.playMode, "offline");
 }
 
@@ -32,6 +33,7 @@ TEST(CommandLineTest, InvalidLinesHaveClearMessages) {
         {{"--play-mode", "online"}, "option --play-mode must be offline or host, not 'online'"},
         {{"--play-mode", "host"}, "--play-mode host needs --server URL"},
         {{"--data-dir="}, "option --data-dir needs a directory"},
+        {{"--frame-times="}, "option --frame-times needs a file name"},
         {{"--content-dir"}, "option --content-dir needs a directory"},
         {{"--content-dir="}, "option --content-dir needs a directory"},
     };

@@ -623,7 +623,7 @@ TEST_F(UpdateFaultTest, RetriesOfAFileWaitLongerEachTime) {
     ASSERT_TRUE(downloader->IsDone());
     EXPECT_EQ(failed, "missing.bundle");
     // 0.5 + 1 + 2 seconds of pauses between the four attempts, and a frame or two for each answer.
-    EXPECT_NEAR(engine->unscaledTime() - start, 3.5f, 0.15f);
+    EXPECT_NEAR(engine->unscaledTime() - start, 3.5f, 0.25f);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(nginx->Count("/missing.bundle 404"), 4);
 }

@@ -161,6 +161,36 @@ TEST(IOCContainerTest, ReplacedEntryKeepsItsPlace) {
     EXPECT_EQ(c.Get<AbstractModel>(), nullptr);
 }
 
+// The type asked for is matched against each object's own type, whatever key it was stored under.
+class IScores {
+public:
+    virtual ~IScores() = default;
+};
+class ScoredModel : public ModelB, public IScores {};
+class ScoredUtil : public Util, public IScores {};
+
+TEST(IOCContainerTest, InstancesByTypeGoByTheObjectsOwnType) {
+    IOCContainer c;
+    auto scored = std::make_shared<ScoredModel>();
+    auto plain = std::make_shared<ModelA>();
+    auto util = std::make_shared<ScoredUtil>();
+    auto system = std::make_shared<SystemA>();
+    c.Register<AbstractModel>(scored);  // a base class as the key
+    c.Register<ModelA>(plain);
+    c.Register<Util>(util);
+    c.Register<SystemA>(system);
+    EXPECT_EQ(c.GetInstancesByType<ScoredModel>(), std::vector<ScoredModel*>{scored.get()});
+    EXPECT_EQ(c.GetInstancesByType<ModelB>(), std::vector<ModelB*>{scored.get()});
+    EXPECT_EQ(c.GetInstancesByType<IScores>(),
+              (std::vector<IScores*>{static_cast<IScores*>(scored.get()), static_cast<IScores*>(util.get())}));
+    EXPECT_EQ(c.GetInstancesByType<IUtility>(), std::vector<IUtility*>{util.get()});
+    EXPECT_EQ(c.GetInstancesByType<IModel>().size(), 2u);
+    EXPECT_EQ(c.GetInstancesByType<ISystem>(), std::vector<ISystem*>{system.get()});
+    EXPECT_EQ(c.GetInstancesByType<ICanInit>().size(), 3u);
+    EXPECT_TRUE(c.GetInstancesByType<FailingSystem>().empty());
+    EXPECT_EQ(c.Get<ModelB>(), nullptr);  // Get stays exact
+}
+
 TEST_F(ArchitectureTest, FailingInitPropagatesAndLeavesInstanceUninited) {
     TestArch::withFailingSystem = true;
     EXPECT_THROW(TestArch::Interface(), std::runtime_error);

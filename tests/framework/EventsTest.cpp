@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "framework/BindableProperty.h"
 #include "framework/EasyEvent.h"
 #include "framework/OrEvent.h"
 #include "framework/TypeEventSystem.h"
@@ -112,6 +113,38 @@ TEST(OrEventTest, FiresOnceForEitherAndStopsListeningAfterUnRegister) {
     b.Trigger(1);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(a.ListenerCount(), 0u);
+}
+
+struct Ping {};
+
+// A handle may outlive its event (a listener that goes later than the thing it listened to):
+// undoing it then does nothing, and a copy of an event keeps its own listeners.
+TEST(EasyEventTest, AHandleUndoneAfterItsEventIsGoneDoesNothing) {
+    CustomUnRegister plain, bindable, typed, either;
+    {
+        EasyEvent<int> e;
+        plain = e.Register(Action<int>([](int) {}));
+        BindableProperty<int> gold;
+        bindable = gold.Register(Action<int>([](int) {}));
+        TypeEventSystem bus;
+        typed = bus.Register<Ping>([](Ping) {});
+        auto orEvent = Or(e, e);
+        either = orEvent->Register(Action<>([] {}));
+    }
+    plain.UnRegister();
+    bindable.UnRegister();
+    typed.UnRegister();
+    either.UnRegister();
+    EXPECT_TRUE(plain.Spent() && bindable.Spent() && typed.Spent() && either.Spent());
+
+    EasyEvent<int> original;
+    int calls = 0;
+    CustomUnRegister handle = original.Register(Action<int>([&](int) { ++calls; }));
+    EasyEvent<int> copy = original;
+    handle.UnRegister();
+    original.Trigger(1);
+    copy.Trigger(1);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(UnRegisterTriggerTest, HandlesFollowObjectLifetime) {

@@ -12,6 +12,8 @@
 #include "engine/ui/Image.h"
 #include "game/board/NpcStateAnime.h"
 #include "game/board/RewardGold.h"
+#include "game/core/UIModel.h"
+#include "ui/panels/TopViewPanel.h"
 
 namespace {
 
@@ -122,6 +124,42 @@ TEST_F(BoardPiecesTest, LabelPulsesOnChangesAndCreditsItsGoldOnArrival) {
     EXPECT_TRUE(log.HasPrefix(LogLevel::Warning, "回收金币对象失败："));
     engine.RunSeconds(0.5f);
     EXPECT_EQ(Player().PlayerGold.Value(), gold + 2);
+}
+
+// On its way to the counter a label is drawn above the top bar (it becomes the bar's child) and
+// lands on the counter; a label without parent that cannot join a shown bar flies to (1111, 700).
+TEST_F(BoardPiecesTest, ALabelFliesAboveTheTopBarOntoItsCounter) {
+    GameObject* bar = GameObject::Create("TopViewPanel");
+    bar->BeginConstruction();
+    TopViewPanel* top = bar->AddComponent<TopViewPanel>();
+    GameObject* money = GameObject::Create("Money", bar);
+    money->transform().SetLocalPosition({300, 500, 0});
+    top->currentMoneyText = money->AddComponent<Text>();
+    bar->EndConstruction();
+    ASSERT_EQ(GameArch()->GetModel<UIModel>()->TopViewPanel.get(), top);
+    auto makeLabel = [] {
+        GameObject* go = GameObject::Create("label");
+        Text* text = GameObject::Create("Text", go)->AddComponent<Text>();
+        go->BeginConstruction();
+        RewardGold* label = go->AddComponent<RewardGold>();
+        label->rewardText = text;
+        go->EndConstruction();
+        label->Init(4, 7);
+        return label;
+    };
+
+    RewardGold* label = makeLabel();
+    label->MoveToTarget(Vector2{0, 0}, 0.5f);
+    EXPECT_EQ(label->gameObject()->parent(), bar);
+    engine.RunSeconds(0.55f);
+    EXPECT_EQ(label->transform().localPosition(), Vector3(300, 500, 0));
+
+    bar->SetActive(false);
+    RewardGold* stray = makeLabel();
+    stray->MoveToTarget(Vector2{0, 0}, 0.5f);
+    EXPECT_EQ(stray->gameObject()->parent(), nullptr);
+    engine.RunSeconds(0.55f);
+    EXPECT_EQ(stray->transform().localPosition(), Vector3(1111, 700, 0));
 }
 
 TEST_F(BoardPiecesTest, OfferPrefersFoodsThatPassedTheirRollAndTopsUp) {

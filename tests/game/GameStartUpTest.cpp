@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/assets/SceneAsset.h"
+#include "engine/assets/Template.h"
 #include "engine/core/GameObject.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/GameApp.h"
@@ -159,6 +160,25 @@ TEST_F(GameStartUpTest, ABarThatOutlivesTheSceneLoadStillSwitchesOnce) {
     ASSERT_NE(engine.ActiveScene(), nullptr);
     EXPECT_EQ(engine.ActiveScene()->name(), "Game");
     EXPECT_EQ(gameUnloads, 0);
+}
+
+// The UI root (and its panel manager) may come up only after the bar has run out: the menu opens
+// as soon as it does.
+TEST_F(GameStartUpTest, AMenuAskedForBeforeThePanelManagerIsUpOpensWhenItComes) {
+    GameObject* go = GameObject::Create("Bar");
+    go->SetSurvivesSceneLoads();
+    StartUpController* bar = go->AddComponent<StartUpController>();
+    engine.RunFrames(240);
+    ASSERT_TRUE(bar->finished());
+    EXPECT_EQ(UIManager::Instance(), nullptr);
+    GameObject* root = Assets::Load<Template>("UI")->Instantiate(nullptr);
+    ASSERT_NE(root, nullptr);
+    engine.RunFrames(2);
+    EXPECT_TRUE(MenuOpen());
+    engine.RunFrames(30);
+    int menus = 0;
+    for (auto& [key, panel] : UIManager::Instance()->UIDic) menus += key == "GameSelectPanel";
+    EXPECT_EQ(menus, 1);
 }
 
 }  // namespace

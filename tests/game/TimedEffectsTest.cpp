@@ -6,6 +6,8 @@
 
 #include "BoardTestUtil.h"
 #include "game/board/RewardGold.h"
+#include "game/core/JsonSaveManager.h"
+#include "game/core/FileName.h"
 
 namespace {
 
@@ -92,6 +94,22 @@ TEST_F(TimedEffectsTest, SelfDestructionPaysItsGoldAndRemovesOrEvolvesTheFood) {
     EXPECT_EQ(fried.selfDestroyPro, 0);
     EXPECT_EQ(saved[std::to_string(egg)]["templateId"], 5);
     EXPECT_EQ(SettleDay({{7, egg}}), 6);
+}
+
+// A stop right after the evolution must not lose it: the save holds it from the same frame on.
+TEST_F(TimedEffectsTest, AnEvolvedFoodIsSavedAsItEvolves) {
+    ScopedRecordingRandom random;
+    int egg = Items().AddFoodInstance(4);
+    Items().SaveInstanceDic();
+    PlaceInstance(7, egg);
+    Items().InstantiateRewardGold(content);
+    engine.RunFrames(3);
+    Items().StartSettlement();
+    for (int frame = 0; frame < 240 && Food(egg).templateId != 5; ++frame) engine.RunFrames(1);
+    ASSERT_EQ(Food(egg).templateId, 5);
+    auto saved = JsonSaveManager::LoadData<FoodInstanceDic>(FileName::FoodInstanceData);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->InstanceDict.at(egg).templateId, 5);
 }
 
 TEST_F(TimedEffectsTest, AFailedRollWaitsAFullPeriod) {

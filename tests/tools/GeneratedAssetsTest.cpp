@@ -109,8 +109,9 @@ TEST_F(GeneratedAssets, FoodAndCustomerPicturesAreNotClipped) {
         if (l.folder != "foods" && l.folder != "npc") continue;
         const Sprite* s = Sprites::Load(l.name);
         ASSERT_NE(s, nullptr) << l.name;
-        auto* px = static_cast<const uint8_t*>(s->surface->pixels);
-        int pitch = s->surface->pitch, touching = 0;
+        ASSERT_NE(s->pixels(), nullptr) << l.name;
+        auto* px = static_cast<const uint8_t*>(s->pixels()->pixels);
+        int pitch = s->pixels()->pitch, touching = 0;
         for (int x = 0; x < s->width; ++x)
             touching += (px[x * 4 + 3] > 8) + (px[(s->height - 1) * pitch + x * 4 + 3] > 8);
         for (int y = 0; y < s->height; ++y)

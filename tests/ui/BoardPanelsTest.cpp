@@ -61,6 +61,24 @@ TEST_F(BoardPanelsTest, LocksShowOnLockedPlatesAndTheUnlockAnimationEndsHidden) 
     EXPECT_EQ(Items().FoodItemDrags.count(from), 0u);
 }
 
+// Leaving for the menu stops every tween, an unlock animation too: when the plate is locked again
+// (a new game) its overlay is back in place, full size and opaque.
+TEST_F(BoardPanelsTest, AnUnlockCutShortLeavesNoFadedLockBehind) {
+    MainViewPanel* main = Main();
+    GameObject* lock = main->LockHitBg[3];
+    Vector3 rest = lock->transform().localPosition(), size = lock->transform().localScale();
+    main->UnlockGridWithAnimation(3, nullptr);
+    RunSeconds(0.6f);  // shaking done, fading out
+    Click(Open<TopViewPanel>()->top_return);
+    RunSeconds(0.3f);
+    Player().ResetGridsToInitial();
+    StartDay();
+    EXPECT_TRUE(lock->activeInHierarchy());
+    EXPECT_EQ(lock->GetComponent<CanvasGroup>()->alpha(), 1.0f);
+    EXPECT_EQ(lock->transform().localPosition(), rest);
+    EXPECT_EQ(lock->transform().localScale(), size);
+}
+
 TEST_F(BoardPanelsTest, DropsOnALockedPlateGoHomeAndOnAnEmptyPlateMove) {
     int from = AnyFoodPlate();
     int id = Items().CurrentRoundFood.at(from);

@@ -6,6 +6,7 @@
 #include "GameRunTest.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/SdlRenderer.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UIRenderer.h"
 #include "ui/panels/CartoonPanel.h"
 #include "ui/panels/EditorPanel.h"
@@ -77,6 +78,19 @@ TEST_F(IntroductionsScreenshotTest, EveryPanelOverItsScreen) {
     Shot("howto_anime");
     Color32 hand = At(Open<HowToPlayAnimePanel>()->gameObject()->FindDeep("Hand"), {0, -12});
     EXPECT_TRUE(hand.r > 220 && hand.g > 160 && hand.b < 90) << "the hand over the board: " << Str(hand);
+    // The demonstration's captions stay clear of its card's outline (drawn in the outer 20 units).
+    GameObject* demo = Open<HowToPlayAnimePanel>()->gameObject()->FindDeep("Demo");
+    Rect card = demo->transform().worldRect();
+    float inset = 24 * card.width / demo->transform().rect().width;
+    std::vector<Text*> captions;
+    demo->GetComponentsInChildren<Text>(captions);
+    ASSERT_FALSE(captions.empty());
+    for (Text* caption : captions) {
+        Rect r = caption->transform().worldRect();
+        EXPECT_TRUE(r.x >= card.x + inset && r.y >= card.y + inset && r.x + r.width <= card.x + card.width - inset &&
+                    r.y + r.height <= card.y + card.height - inset)
+            << caption->text() << " reaches the card's outline";
+    }
     ASSERT_TRUE(RunUntil([] { return Open<HowToPlayAnimePanel>()->canClose; }, 12));
     Click(Open<HowToPlayAnimePanel>()->btn_close);
     ASSERT_TRUE(RunUntil([this] { return Serving(); }, 10));

@@ -72,6 +72,8 @@ TEST_F(LevelEndTest, PayingTheRentStartsTheNextLevelWithThePlateUnlockPending) {
         EXPECT_EQ(pay->text_btnNeedMoney->text(), std::to_string(c.target));
         EXPECT_EQ(pay->text_nextNeedMoney->text(), std::to_string(c.nextTarget));
         EXPECT_EQ(pay->text_nextRemainDay->text(), std::to_string(c.nextDays));
+        EXPECT_TRUE(pay->text_nextNeedMoney->gameObject()->activeInHierarchy());
+        EXPECT_FALSE(pay->wonView->activeInHierarchy());
 
         Press(pay->btn_next);
         EXPECT_EQ(Player().PlayerGold.Value(), c.left);
@@ -82,6 +84,9 @@ TEST_F(LevelEndTest, PayingTheRentStartsTheNextLevelWithThePlateUnlockPending) {
         ASSERT_NE(paid, nullptr);
         EXPECT_EQ(paid->text_nextNeedMoney->text(), std::to_string(c.nextTarget));
         EXPECT_EQ(paid->text_nextRemainDay->text(), std::to_string(c.nextDays));
+        EXPECT_TRUE(paid->text_nextRemainDay->gameObject()->activeInHierarchy());
+        EXPECT_FALSE(paid->wonView->activeInHierarchy());
+        EXPECT_EQ(paid->btnNextLabel->text(), "进入下一关");
         EXPECT_TRUE(Player().IsInSettlement);  // the rent is not saved on its own
 
         RunSeconds(0.3f);
@@ -116,9 +121,20 @@ TEST_F(LevelEndTest, PayingTheRentStartsTheNextLevelWithThePlateUnlockPending) {
 TEST_F(LevelEndTest, TheRentOfTheLastLevelWinsAndTheWinScreenStartsOver) {
     PlayLastDay(17, 3000, 2600);
     Player().LuckStar.SetValue(2);
-    Press(Open<CollectEnoughMoneyPanel>()->btn_next);
+    // No next level is promised: the panels say that the stall is won.
+    auto* pay = Open<CollectEnoughMoneyPanel>();
+    EXPECT_FALSE(pay->text_nextNeedMoney->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(pay->text_nextRemainDay->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(pay->wonView->activeInHierarchy());
+    EXPECT_EQ(pay->text_btnNeedMoney->text(), "2600");
+    Press(pay->btn_next);
     RunSeconds(0.3f);
-    Press(Open<CollectedMoneyPanel>()->btn_next);
+    auto* paid = Open<CollectedMoneyPanel>();
+    EXPECT_FALSE(paid->text_nextNeedMoney->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(paid->text_nextRemainDay->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(paid->wonView->activeInHierarchy());
+    EXPECT_EQ(paid->btnNextLabel->text(), "领取胜利");
+    Press(paid->btn_next);
     EXPECT_TRUE(log.Has("[CollectedMoneyPanel] 游戏胜利！已达到 17 天"));
     auto* win = Open<GameWinPanel>();
     ASSERT_NE(win, nullptr);

@@ -3,11 +3,18 @@
 #include <vector>
 
 #include "engine/assets/JsonFieldBinder.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectConversions.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIComponents.h"
 #include "support/LogCapture.h"
 #include "ui/framework/RedpointNode.h"
+#include "ui/framework/WidgetComponents.h"
 
 namespace {
 
@@ -115,6 +122,40 @@ TEST_F(RedPointTest, TriggerComponentChangesItsKind) {
     trigger->_Reset();
     EXPECT_EQ(RedPointNotify::GetCount(ERedPointItem::UpReward), 0);
     EXPECT_EQ(RedPointNotify::GetCount(ERedPointItem::AutoTap), 0);
+}
+
+// A button of a template changes the counters through the trigger's operations, with no code:
+// its own trigger without an argument, another one with the amount to add.
+TEST_F(RedPointTest, ATemplatesButtonCallsTheTriggersItNames) {
+    RegisterUIComponents();
+    RegisterWidgetComponents();
+    Screen::SetSize(450, 800);
+    Canvas* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+    auto tpl = Template::Parse("Reward", R"({
+      "name": "Reward", "rect": { "sizeDelta": [200, 100] },
+      "components": [
+        { "type": "Image" },
+        { "type": "NotifyTriggerComponent", "ItemType": "AutoTap" },
+        { "type": "Button", "onClick": [
+            { "component": "NotifyTriggerComponent", "method": "_AddOne" },
+            { "target": "Other", "component": "NotifyTriggerComponent", "method": "_Add", "argument": 3 } ] } ],
+      "children": [ { "name": "Other", "components": [ { "type": "NotifyTriggerComponent", "ItemType": "UpReward" } ] } ]
+    })");
+    ASSERT_NE(tpl, nullptr);
+    GameObject* reward = tpl->Instantiate(canvas->gameObject());
+    for (int click = 0; click < 2; ++click) {
+        EventSystem::Current().QueueClick(RectConversions::ScreenCenterOf(reward->transform()));
+        engine.RunFrames(3);
+    }
+    EXPECT_EQ(RedPointNotify::GetCount(ERedPointItem::AutoTap), 2);
+    EXPECT_EQ(RedPointNotify::GetCount(ERedPointItem::UpReward), 6);
+
+    LogCapture log;
+    EXPECT_EQ(Template::Parse("Bad", R"({ "components": [ { "type": "Button", "onClick": [
+                  { "component": "NotifyTriggerComponent", "method": "_Double" } ] } ] })"),
+              nullptr);
+    EXPECT_TRUE(log.Has("templates/Bad.json: /components/0/onClick/0/method: 'NotifyTriggerComponent' has no "
+                        "operation '_Double'"));
 }
 
 }  // namespace

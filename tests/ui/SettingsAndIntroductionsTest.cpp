@@ -18,6 +18,7 @@
 #include "ui/panels/HowToPlayAnimePanel.h"
 #include "ui/panels/HowToPlayTipPanel.h"
 #include "ui/panels/MainPanel.h"
+#include "ui/panels/SelectItemPanel2.h"
 #include "ui/panels/ShopAnimePanel.h"
 #include "ui/panels/TopViewPanel.h"
 
@@ -149,10 +150,15 @@ TEST_F(PanelsTest, AnIntroductionClosesOnlyAfterItsTime) {
 }
 
 TEST_F(PanelsTest, ThePanelsNothingOpensStillOpenWithTheirData) {
-    for (const char* name : {"SignPaperPanel", "MainViewPanel2", "MainPanel"}) {
+    for (const char* name : {"SignPaperPanel", "MainViewPanel2", "SelectItemPanel2", "MainPanel"}) {
         EXPECT_NE(ui->ShowUIByName(name), nullptr) << name;
         ui->RemoveUIByName(name);
     }
+    SelectItemPanel2* second = ui->ShowUI<SelectItemPanel2>(SelectItemPanel2Data{});
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->UIName, "SelectItemPanel2");
+    EXPECT_EQ(second->PrefabsLayer, UILayer::Layer::MiddleLayer0);  // where the selection opens
+    ui->RemoveUI<SelectItemPanel2>();
     ui->ShowUI<MainPanel>();
     ui->RemoveUI<MainPanel>();
     MainPanel* panel = ui->ShowUI<MainPanel>(MainPanelData{});

@@ -211,6 +211,26 @@ TEST_F(UIManagerTest, TemplateFaultsAreReportedAndLeaveNothingBehind) {
     EXPECT_EQ(CountNamed("MgrPanelBare"), 0);  // destroyed, not in the scene nor in the pool
 }
 
+// Templates read ahead (on the loading screen) are the ones the first opening uses; reading them
+// ahead reports nothing, and what an opening reports stays the same.
+TEST_F(UIManagerTest, TemplatesReadAheadAreTheOnesOpeningsUse) {
+    UIManager* ui = StartUI();
+    LogCapture log;
+    int read = 0;
+    while (UIManager::PreloadNextTemplate()) ASSERT_LT(++read, 1000);
+    EXPECT_GE(read, 6);
+    EXPECT_FALSE(UIManager::PreloadNextTemplate());
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+    const Template* ahead = Assets::Load<Template>("MgrPanelMiddle");
+    ASSERT_NE(ahead, nullptr);
+    MgrPanelMiddle* panel = ui->ShowUI<MgrPanelMiddle>();
+    ASSERT_NE(panel, nullptr);
+    ui->RemoveUI<MgrPanelMiddle>();
+    EXPECT_EQ(PoolManager::Instance().GetObj(ahead), panel->gameObject());  // parked under that template
+    EXPECT_EQ(ui->ShowUI<MgrPanelNoTemplate>(), nullptr);
+    EXPECT_TRUE(log.Has(LogLevel::Error, "预制体加载失败，类型：MgrPanelNoTemplate"));
+}
+
 TEST_F(UIManagerTest, GetGameObjectLooksUpByClassOnly) {
     UIManager* ui = StartUI();
     MgrPanelMiddle* panel = ui->ShowUI<MgrPanelMiddle>();

@@ -6,16 +6,20 @@
 #include <vector>
 
 #include "engine/assets/Sprite.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIComponents.h"
+#include "support/LogCapture.h"
 #include "ui/framework/Dialogue.h"
 #include "ui/framework/ExtendImage.h"
 #include "ui/framework/TypewriterEffect.h"
 #include "ui/framework/UIMatchSafeArea.h"
+#include "ui/framework/WidgetComponents.h"
 
 namespace {
 
@@ -290,6 +294,44 @@ TEST_F(WidgetsTest, DialoguePastTheLastLineHidesTheBoxUntilStartedAgain) {
     manager->StartDialogue({{"外婆", "再见"}});
     EXPECT_TRUE(box->activeSelf());
     EXPECT_EQ(manager->text_content->text(), "再见");
+}
+
+// A template gives the trigger its lines; standing near it and pressing F starts them.
+TEST_F(WidgetsTest, ADialogueTriggerTakesItsLinesFromItsTemplate) {
+    RegisterUIComponents();
+    RegisterWidgetComponents();
+    auto tpl = Template::Parse("Stall", R"({
+      "name": "Stall",
+      "children": [
+        { "name": "Box", "components": [ { "type": "DialogueManager", "text_name": "Box/Name",
+                                           "text_content": "Box/Content" } ],
+          "children": [ { "name": "Name", "components": [ { "type": "Text" } ] },
+                        { "name": "Content", "components": [ { "type": "Text" } ] } ] },
+        { "name": "Player" },
+        { "name": "Granny", "components": [ { "type": "DialogueInfo", "player": "Player",
+            "dialogue": [ { "name": "外婆", "text": "欢迎光临" }, { "name": "你", "text": "我会好好经营" } ] } ] }
+      ]
+    })");
+    ASSERT_NE(tpl, nullptr);
+    GameObject* stall = tpl->Instantiate(canvas->gameObject());
+    DialogueInfo* info = stall->Find("Granny")->GetComponent<DialogueInfo>();
+    ASSERT_EQ(info->dialogue.size(), 2u);
+    EXPECT_EQ(info->dialogue[1].name, "你");
+    EXPECT_EQ(info->dialogue[1].text, "我会好好经营");
+    engine.RunFrames(1);
+    EventSystem::Current().QueueKeyPress(KeyCode::F);
+    engine.RunFrames(1);
+    DialogueManager* box = stall->Find("Box")->GetComponent<DialogueManager>();
+    EXPECT_EQ(box->text_name->text(), "外婆");
+    EXPECT_EQ(box->text_content->text(), "欢迎光临");
+
+    LogCapture log;
+    EXPECT_EQ(Template::Parse("Bad", R"({ "components": [ { "type": "DialogueInfo",
+                                          "dialogue": [ { "name": "外婆", "line": "?" } ] } ] })"),
+              nullptr);
+    EXPECT_TRUE(log.Has("templates/Bad.json: /components/0/dialogue/0: unknown field 'line' of record 'Dialogue'"));
+    EXPECT_EQ(Template::Parse("Bad", R"({ "components": [ { "type": "DialogueInfo", "dialogue": ["外婆"] } ] })"),
+              nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ bool PrimaryPointerDown() {
 void DialogueManager::BindFields(FieldBinder& b) {
     b.Field("text_name", text_name);
     b.Field("text_content", text_content);
+    b.Field("dialogues", dialogues);
 }
 
 void DialogueManager::OnCreate() {
@@ -42,6 +43,7 @@ void DialogueManager::OnFrame() {
 }
 
 void DialogueInfo::BindFields(FieldBinder& b) {
+    b.Field("dialogue", dialogue);
     b.Field("player", player);
 }
 

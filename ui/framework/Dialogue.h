@@ -5,11 +5,19 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldBinder.h"
 #include "engine/ui/Text.h"
 
 struct Dialogue {
+    static constexpr const char* kRecordType = "Dialogue";
+
     std::string name;
     std::string text;
+
+    void BindFields(FieldBinder& b) {
+        b.Field("name", name);
+        b.Field("text", text);
+    }
 };
 
 // The box. Showing the line after the last one hides it; while hidden it takes no presses.

@@ -1,6 +1,7 @@
 #pragma once
-// Makes one UI rectangle follow another: every frame the own anchored position moves towards the
-// target's anchored position plus offset by a fixed fraction (smoothSpeed, 1 follows exactly).
+// Makes one UI rectangle follow another: every frame, once everything else has moved, the own
+// anchored position moves towards the target's anchored position plus offset by a fixed fraction
+// (smoothSpeed, 1 follows exactly).
 // Both rectangles should share a parent or at least their anchors. A gold label follows its food.
 #include "engine/core/Component.h"
 #include "engine/core/FieldBinder.h"
@@ -20,7 +21,6 @@ class UIFollow : public Component {
 
   protected:
     void OnCreate() override;
-    void OnFrame() override;
     void OnLateFrame() override;
 
   private:

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/assets/AssetProvider.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "services/PoolManager.h"
@@ -18,6 +19,8 @@ namespace {
 struct RegisteredPanel {
     std::function<UIBase*(UIManager&, std::any)> show;
     std::function<void(UIManager&)> remove;
+    std::string shortName;
+    bool preloaded = false;
 };
 
 // Keyed by both the short and the qualified name.
@@ -43,13 +46,23 @@ std::string PanelType::ShortName(std::type_index type) {
 
 void UIManager::AddToPanelRegister(const PanelType& type, std::function<UIBase*(UIManager&, std::any)> show,
                                    std::function<void(UIManager&)> remove) {
-    RegisteredPanel entry{std::move(show), std::move(remove)};
+    RegisteredPanel entry{std::move(show), std::move(remove), type.shortName};
     PanelRegister()[type.shortName] = entry;
     PanelRegister()[type.fullName] = entry;
 }
 
 bool UIManager::IsPanelRegistered(const std::string& className) {
     return PanelRegister().count(className) > 0;
+}
+
+bool UIManager::PreloadNextTemplate() {
+    for (auto& [name, panel] : PanelRegister()) {
+        if (name != panel.shortName || panel.preloaded) continue;
+        panel.preloaded = true;
+        if (Assets::Provider().Exists(AssetKind::Template, name)) ResourcesManager::Load<Template>(name);
+        return true;
+    }
+    return false;
 }
 
 void UIManager::BindFields(FieldBinder& b) {
@@ -69,6 +82,23 @@ void UIManager::OnStart() {
     keyListener_ = EventSystem::Current().AddKeyListener([this](KeyCode key, bool down) {
         if (key == KeyCode::Escape && down) HandleBackKey();
     });
+    started_ = true;
+    std::vector<Pending> waiting = std::move(pending_);
+    pending_.clear();
+    for (Pending& p : waiting)
+        if (p.engine == Engine::Current() && p.fn) p.fn(*this);
+}
+
+void UIManager::WhenReady(std::function<void(UIManager&)> fn) {
+    if (!fn) return;
+    UIManager* ui = Instance();
+    if (ui && ui->started_) {
+        fn(*ui);
+        return;
+    }
+    // Requests of an engine that is gone (a test's) must not reach the next one.
+    std::erase_if(pending_, [](const Pending& p) { return p.engine != Engine::Current(); });
+    pending_.push_back({Engine::Current(), std::move(fn)});
 }
 
 void UIManager::OnDestroy() {

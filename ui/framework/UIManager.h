@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
@@ -89,6 +90,10 @@ class UIManager : public MySingleToBase<UIManager> {
             [](UIManager& m) { m.RemoveUI<T>(); });
     }
     static bool IsPanelRegistered(const std::string& className);
+    // Loads the template of one registered panel whose template is not loaded yet, so that the
+    // panel's first opening finds it read and its pictures known; false once none is left. The
+    // loading screen calls it once a frame.
+    static bool PreloadNextTemplate();
 
     // The template location of T: its short class name.
     template <class T>
@@ -102,6 +107,9 @@ class UIManager : public MySingleToBase<UIManager> {
     // a way back (the menu's quit, the top bar's return) take it.
     void HandleBackKey();
 
+    // Runs fn with the panel manager: at once when it is up, else as soon as it comes up (in the
+    // same engine). The loading bar may end before the UI root has loaded.
+    static void WhenReady(std::function<void(UIManager&)> fn);
     // The object that holds the panels of a layer (a line shown above every panel goes there).
     GameObject* LayerContainer(UILayer::Layer layer) const;
 
@@ -111,6 +119,12 @@ class UIManager : public MySingleToBase<UIManager> {
 
   private:
     int keyListener_ = 0;
+    bool started_ = false;
+    struct Pending {
+        const Engine* engine;
+        std::function<void(UIManager&)> fn;
+    };
+    static inline std::vector<Pending> pending_;
     UIBase* Show(const PanelType& type, std::any data);
     void Remove(const std::string& key);
     UIBase* Find(const std::string& key) const;

@@ -23,6 +23,11 @@ void RegisterWidgetComponents() {
     ComponentRegistry::Register<DialogueInfo>("DialogueInfo");
     ComponentRegistry::Register<RedpointNode>("RedpointNode");
     ComponentRegistry::Register<NotifyTriggerComponent>("NotifyTriggerComponent");
+    // What a template's button may call on it.
+    ComponentRegistry::RegisterMethod("NotifyTriggerComponent", "_AddOne", &NotifyTriggerComponent::_AddOne);
+    ComponentRegistry::RegisterMethod("NotifyTriggerComponent", "_SubtractOne", &NotifyTriggerComponent::_SubtractOne);
+    ComponentRegistry::RegisterMethod("NotifyTriggerComponent", "_Add", &NotifyTriggerComponent::_Add);
+    ComponentRegistry::RegisterMethod("NotifyTriggerComponent", "_Reset", &NotifyTriggerComponent::_Reset);
     ComponentRegistry::Register<DragHintAnimation>("DragHintAnimation");
     // Carousels, vertical and horizontal.
     ComponentRegistry::Register<VEnhanceScrollView>("VEnhanceScrollView");

@@ -18,6 +18,8 @@ void CollectEnoughMoneyPanel::BindFields(FieldBinder& b) {
     b.Field("text_btnNeedMoney", text_btnNeedMoney);
     b.Field("btn_next", btn_next);
     b.Field("uiAnimator", uiAnimator);
+    b.Field("nextLevelView", nextLevelView);
+    b.Field("wonView", wonView);
 }
 
 void CollectEnoughMoneyPanel::OnCreate() {
@@ -29,6 +31,9 @@ void CollectEnoughMoneyPanel::DoOpen(std::any data) {
     UIBase::DoOpen(std::move(data));
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
     GameAudio::PlayEffect(AudioDef::FxSound::win, playerModel);
+    bool last = playerModel && playerModel->CurrentLevel.Value() >= PlayerModel::WIN_TOTAL_DAYS;
+    if (nextLevelView) nextLevelView->SetActive(!last);
+    if (wonView) wonView->SetActive(last);
     const CollectEnoughMoneyPanelData* d = PanelDataAs<CollectEnoughMoneyPanelData>();
     if (!d) return;
     needMoney = d->needMoney;

@@ -1,6 +1,7 @@
 #pragma once
 // The last day of a level is settled and the gold covers the rent: shows the rent and the next
-// level's target and days; its button pays the rent and leads to CollectedMoneyPanel.
+// level's target and days (on the last level, that paying wins the stall instead); its button pays
+// the rent and leads to CollectedMoneyPanel.
 #include <any>
 
 #include "engine/ui/Button.h"
@@ -23,6 +24,8 @@ class CollectEnoughMoneyPanel : public UIBase {
     Ref<Text> text_nextRemainDay;
     Ref<Text> text_btnNeedMoney;
     Ref<Button> btn_next;
+    Ref<GameObject> nextLevelView;
+    Ref<GameObject> wonView;
     PlayerModel* playerModel = nullptr;
     int needMoney = 0;
     int nextNeedMoney = 0;

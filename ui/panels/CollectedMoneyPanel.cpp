@@ -15,6 +15,9 @@ void CollectedMoneyPanel::BindFields(FieldBinder& b) {
     b.Field("text_nextRemainDay", text_nextRemainDay);
     b.Field("btn_next", btn_next);
     b.Field("uiAnimator", uiAnimator);
+    b.Field("nextLevelView", nextLevelView);
+    b.Field("wonView", wonView);
+    b.Field("btnNextLabel", btnNextLabel);
 }
 
 void CollectedMoneyPanel::OnCreate() {
@@ -26,6 +29,10 @@ void CollectedMoneyPanel::OnCreate() {
 void CollectedMoneyPanel::DoOpen(std::any data) {
     UIBase::DoOpen(std::move(data));
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
+    bool won = playerModel && playerModel->CurrentLevel.Value() >= PlayerModel::WIN_TOTAL_DAYS;
+    if (nextLevelView) nextLevelView->SetActive(!won);
+    if (wonView) wonView->SetActive(won);
+    if (btnNextLabel) btnNextLabel->SetText(won ? "领取胜利" : "进入下一关");
     const CollectedMoneyPanelData* d = PanelDataAs<CollectedMoneyPanelData>();
     if (!d) return;
     if (text_nextNeedMoney) text_nextNeedMoney->SetText(std::to_string(d->nextNeedMoney));

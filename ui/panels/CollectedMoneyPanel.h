@@ -1,7 +1,7 @@
 #pragma once
 // The rent is paid: the next level's target and days. Its button ends the settlement and starts
 // the next level with the food selection and a plate unlock, or, after the last level, opens
-// GameWinPanel.
+// GameWinPanel; then the panel says the stall is won instead of showing a next level.
 #include <any>
 
 #include "engine/ui/Button.h"
@@ -22,6 +22,10 @@ class CollectedMoneyPanel : public UIBase {
     Ref<Text> text_nextNeedMoney;
     Ref<Text> text_nextRemainDay;
     Ref<Button> btn_next;
+    // The next level's figures, and what shows in their place after the last level.
+    Ref<GameObject> nextLevelView;
+    Ref<GameObject> wonView;
+    Ref<Text> btnNextLabel;
     FoodItemSystem* foodItemSystem = nullptr;
     PlayerModel* playerModel = nullptr;
     Ref<UIAnimator> uiAnimator;

@@ -50,6 +50,9 @@ void MainViewPanel::OnCreate() {
     if (luckStarBtn) luckStarBtn->onClick.AddListener([this] { OnLuckStarBtn(); });
     if (playerModel)
         luckStarHandle = playerModel->LuckStar.RegisterWithInitValue([this](int n) { OnLuckStarChanged(n); });
+    for (auto& lock : LockHitBg)
+        lockRest.emplace_back(lock ? lock->transform().localPosition() : Vector3{},
+                              lock ? lock->transform().localScale() : Vector3{1, 1, 1});
 }
 
 void MainViewPanel::OnDestroy() {
@@ -84,14 +87,23 @@ void MainViewPanel::DoClose() {
 
 void MainViewPanel::SetCanOperate(bool value) {
     canOperate = value;
-    for (Button* b : {startBtn.get(), bagBtn.get(), shopBtn.get(), luckStarBtn.get()})
-        if (b) b->SetInteractable(value);
     FoodItemDrag::CanDrag = value;
     if (foodItemSystem) foodItemSystem->SetAllFoodRaycastEnabled(value);
+    RefreshControls();
+}
+
+bool MainViewPanel::CanOperate() const {
+    return canOperate && !(foodItemSystem && foodItemSystem->IsBoardAnimating());
+}
+
+void MainViewPanel::RefreshControls() {
+    bool on = CanOperate();
+    for (Button* b : {startBtn.get(), bagBtn.get(), shopBtn.get(), luckStarBtn.get()})
+        if (b) b->SetInteractable(on);
 }
 
 void MainViewPanel::OnStartBtn() {
-    if (!canOperate) {
+    if (!CanOperate()) {
         Log::Info("[MainViewPanel] 当前不可操作，请等待准备完成");
         return;
     }
@@ -134,9 +146,15 @@ void MainViewPanel::RefreshLockDisplay() {
     if (LockHitBg.empty() || !playerModel) return;
     const std::vector<int>& unlocked = playerModel->GetUnlockedGrids();
     for (size_t i = 0; i < LockHitBg.size(); ++i)
-        if (GameObject* lock = LockHitBg[i].get())
-            lock->SetActive(std::find(unlocked.begin(), unlocked.end(), static_cast<int>(i)) ==
-                            unlocked.end());
+        if (GameObject* lock = LockHitBg[i].get()) {
+            bool locked = std::find(unlocked.begin(), unlocked.end(), static_cast<int>(i)) == unlocked.end();
+            if (locked && i < lockRest.size() && !Tweens::IsTweening(lock)) {
+                lock->transform().SetLocalPosition(lockRest[i].first);
+                lock->transform().SetLocalScale(lockRest[i].second);
+                if (CanvasGroup* group = lock->GetComponent<CanvasGroup>()) group->SetAlpha(1);
+            }
+            lock->SetActive(locked);
+        }
     std::string list;
     for (size_t i = 0; i < unlocked.size(); ++i) {
         if (i) list += ',';

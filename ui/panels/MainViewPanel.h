@@ -44,7 +44,10 @@ class MainViewPanel : public UIBase {
     std::vector<Ref<SlotItem>> slots;
 
     void SetCanOperate(bool value);
-    bool CanOperate() const { return canOperate; }
+    // The switch, and no merge animating on the board.
+    bool CanOperate() const;
+    // The buttons follow CanOperate().
+    void RefreshControls();
     void RefreshLockDisplay();
     // "今日收入 N 金币，距房租还差 M" over the board and the panels above it for two seconds; it
     // takes no input.
@@ -73,5 +76,8 @@ class MainViewPanel : public UIBase {
 
     bool canOperate = false;
     CustomUnRegister luckStarHandle;
+    // Each lock overlay's resting place and size: an unlock animation cut short (the board left
+    // for the menu stops every tween) must not leave an overlay shaken, shrunk or faded.
+    std::vector<std::pair<Vector3, Vector3>> lockRest;
     int dayResultShown_ = 0;  // a newer line is not hidden by the timer of an older one
 };

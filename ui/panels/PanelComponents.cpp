@@ -26,6 +26,7 @@
 #include "ui/panels/SaveNoticePanel.h"
 #include "ui/panels/SelectItemPanel.h"
 #include "ui/panels/ShopAnimePanel.h"
+#include "ui/panels/SelectItemPanel2.h"
 #include "ui/panels/SignPaperPanel.h"
 #include "ui/panels/StartGameAniPanel.h"
 #include "ui/panels/TopViewPanel.h"
@@ -84,5 +85,6 @@ void RegisterPanelComponents() {
     UIManager::RegisterPanel<MainPanel>();
     UIManager::RegisterPanel<SignPaperPanel>();
     UIManager::RegisterPanel<MainViewPanel2>();
+    UIManager::RegisterPanel<SelectItemPanel2>();
     ConnectStateHooks();
 }

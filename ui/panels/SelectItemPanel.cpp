@@ -69,6 +69,7 @@ std::string SelectItemPanel::GetRarityText(int rarityLV) {
 
 void SelectItemPanel::DoOpen(std::any data) {
     UIBase::DoOpen(std::move(data));
+    ShowOfferOpaque();
     if (uiAnimator) uiAnimator->PlayEnter(nullptr);
     GameAudio::PlayEffect(AudioDef::FxSound::selectpanel, playerModel);
     const SelectItemPanelData* d = PanelDataAs<SelectItemPanelData>();
@@ -85,6 +86,21 @@ void SelectItemPanel::DoOpen(std::any data) {
     Log::Info("[SelectItemPanel] 没有可选食物，跳过选择界面");
     shouldUnlockGrid = d ? d->shouldUnlockGrid : false;
     CloseAndContinue();
+}
+
+void SelectItemPanel::DoClose() {
+    UIBase::DoClose();
+    // A refresh cut short by closing (its routine ends with the panel) must not leave the pooled
+    // panel's offer faded for its next opening.
+    ShowOfferOpaque();
+}
+
+void SelectItemPanel::ShowOfferOpaque() {
+    if (refreshRoutine) StopRoutine(refreshRoutine);
+    refreshRoutine = {};
+    isRefreshing = false;
+    if (CanvasGroup* group = foodContainer ? foodContainer->GetComponent<CanvasGroup>() : nullptr)
+        group->SetAlpha(1);
 }
 
 void SelectItemPanel::UpdateConfirmButtonState() {
@@ -165,7 +181,7 @@ void SelectItemPanel::OnRefresh() {
 void SelectItemPanel::OnRefreshRewarded() {
     if (!isActiveAndEnabled()) return;
     isRefreshing = true;
-    StartRoutine(RefreshWithAnimation());
+    refreshRoutine = StartRoutine(RefreshWithAnimation());
 }
 
 Routine SelectItemPanel::RefreshWithAnimation() {
@@ -193,6 +209,7 @@ Routine SelectItemPanel::RefreshWithAnimation() {
     }
     if (!group) {
         isRefreshing = false;
+        refreshRoutine = {};
         co_return;
     }
     float elapsed = 0;
@@ -203,6 +220,7 @@ Routine SelectItemPanel::RefreshWithAnimation() {
     }
     if (groupRef) groupRef->SetAlpha(1);
     isRefreshing = false;
+    refreshRoutine = {};
 }
 
 void SelectItemPanel::CloseAndContinue() {

@@ -51,6 +51,7 @@ class SelectItemPanel : public UIBase {
     static std::string GetRarityText(int rarityLV);
 
     void DoOpen(std::any data) override;
+    void DoClose() override;
 
     void BindFields(FieldBinder& b) override;
 
@@ -70,7 +71,11 @@ class SelectItemPanel : public UIBase {
     // The advert's reward: a new offer with a fade out and in.
     void OnRefreshRewarded();
     Routine RefreshWithAnimation();
+    // No refresh running, the offer fully shown.
+    void ShowOfferOpaque();
     void CloseAndContinue();
     void TryUnlockNextGrid(std::function<void()> onComplete);
     void StartNextDay();
+
+    RoutineHandle refreshRoutine;
 };

@@ -32,14 +32,6 @@ HttpTransfer::~HttpTransfer() {
     if (impl && impl->fetch) emscripten_fetch_close(impl->fetch);
 }
 
-namespace HttpClient {
-
-fs::path ValidatorFile(const fs::path& file) {
-    return fs::path(file.string() + ".validator");
-}
-
-}  // namespace HttpClient
-
 namespace {
 
 HttpTransfer& TransferOf(emscripten_fetch_t* fetch) { return *static_cast<HttpTransfer*>(fetch->userData); }

@@ -165,15 +165,28 @@ public:
     std::vector<std::string> Names(AssetKind) override { return {}; }
 };
 
-TEST_F(AssetTest, SpriteSlicingComesThroughTheProvider) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-    std::vector<uint8_t> png(4096);
+// A PNG file of a picture of one colour.
+std::vector<uint8_t> PngOf(int w, int h, Color32 c) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a));
+    std::vector<uint8_t> png(w * h * 4 + 4096);
     SDL_RWops* rw = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
-    ASSERT_EQ(IMG_SavePNG_RW(surface, rw, 0), 0);
+    IMG_SavePNG_RW(surface, rw, 0);
     png.resize(static_cast<std::size_t>(SDL_RWtell(rw)));
     SDL_RWclose(rw);
     SDL_FreeSurface(surface);
+    return png;
+}
 
+Color32 FirstPixel(const Sprite* s) {
+    Color32 c;
+    SDL_Surface* p = s->pixels();
+    SDL_GetRGBA(*static_cast<const Uint32*>(p->pixels), p->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+TEST_F(AssetTest, SpriteSlicingComesThroughTheProvider) {
+    std::vector<uint8_t> png = PngOf(8, 8, {0, 0, 0, 0});
     auto provider = std::make_unique<MemoryProvider>();
     provider->files[{AssetKind::Sprite, "boxed"}] = png;
     std::string meta = R"({"border": [1, 2, 3, 4], "ppu": 2})";
@@ -185,6 +198,78 @@ TEST_F(AssetTest, SpriteSlicingComesThroughTheProvider) {
     EXPECT_EQ(s->width, 8);
     EXPECT_EQ(s->border, (Vector4{1, 2, 3, 4}));
     EXPECT_EQ(s->nativeSize(), Vector2(4, 4));
+}
+
+// A run that draws nothing never decodes a picture: its size comes from the file's header, and
+// the pixels, in the renderers' format, when first asked for.
+TEST_F(AssetTest, SpritePixelsAreDecodedWhenFirstAskedFor) {
+    Sprites::ClearCache();
+    auto provider = std::make_unique<MemoryProvider>();
+    provider->files[{AssetKind::Sprite, "red"}] = PngOf(30, 20, {250, 10, 20, 255});
+    Assets::SetProvider(std::move(provider));
+
+    const Sprite* s = Sprites::Load("red");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width, 30);
+    EXPECT_EQ(s->height, 20);
+    EXPECT_FALSE(s->decoded());
+    TextureRef t = Textures::Of(s);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(s->decoded());
+    EXPECT_EQ(t.pixels->format->format, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(FirstPixel(s), (Color32{250, 10, 20, 255}));
+    Sprites::ClearCache();
+}
+
+// Decoding ahead: pictures loaded are decoded by workers without being asked for, and one asked
+// for meanwhile is the same picture; freeing the cache while they work is safe.
+TEST_F(AssetTest, SpritesDecodedAheadAreReadyWhenDrawn) {
+    Sprites::ClearCache();
+    auto provider = std::make_unique<MemoryProvider>();
+    for (int i = 0; i < 12; ++i)
+        provider->files[{AssetKind::Sprite, "tile" + std::to_string(i)}] = PngOf(64, 64, {Uint8(i * 20), 100, 50, 255});
+    Assets::SetProvider(std::move(provider));
+    Sprites::DecodeAhead(true);
+    std::vector<const Sprite*> tiles;
+    for (int i = 0; i < 12; ++i) tiles.push_back(Sprites::Load("tile" + std::to_string(i)));
+    EXPECT_EQ(FirstPixel(tiles[11]), (Color32{220, 100, 50, 255}));
+    for (int wait = 0; wait < 500 && !std::all_of(tiles.begin(), tiles.end(), [](auto* t) { return t->decoded(); }); ++wait)
+        SDL_Delay(2);
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(tiles[i]->decoded()) << i;
+        EXPECT_EQ(FirstPixel(tiles[i]), (Color32{Uint8(i * 20), 100, 50, 255})) << i;
+    }
+    for (int i = 12; i < 40; ++i) {
+        auto more = std::make_unique<MemoryProvider>();
+        more->files[{AssetKind::Sprite, "late"}] = PngOf(256, 256, {1, 2, 3, 255});
+        Assets::SetProvider(std::move(more));
+        Sprites::Load("late");
+        Sprites::ClearCache();
+    }
+    Sprites::DecodeAhead(false);
+}
+
+// A file whose header looks right but whose picture is broken: the sprite loads with its size,
+// draws nothing, and one error line names it.
+TEST_F(AssetTest, ABrokenPictureDrawsNothingAndSaysSoOnce) {
+    Sprites::ClearCache();
+    std::vector<uint8_t> png = PngOf(16, 16, {1, 2, 3, 255});
+    png.resize(40);
+    auto provider = std::make_unique<MemoryProvider>();
+    provider->files[{AssetKind::Sprite, "broken"}] = png;
+    provider->files[{AssetKind::Sprite, "garbage"}] = {1, 2, 3, 4, 5};
+    Assets::SetProvider(std::move(provider));
+    LogCapture log;
+    const Sprite* s = Sprites::Load("broken");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width, 16);
+    EXPECT_FALSE(Textures::Of(s));
+    EXPECT_FALSE(Textures::Of(s));
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+    EXPECT_TRUE(log.HasPrefix(LogLevel::Error, "Sprite broken cannot be loaded: "));
+    EXPECT_EQ(Sprites::Load("garbage"), nullptr);
+    EXPECT_TRUE(log.HasPrefix(LogLevel::Error, "Sprite garbage cannot be loaded: "));
+    Sprites::ClearCache();
 }
 
 // A picture of one colour, as PNG bytes.
@@ -230,10 +315,10 @@ TEST_F(AssetTest, ChangedAssetsShowTheirNewContentOnceTheSourceChanged) {
     EXPECT_EQ(Sprites::Load("button"), button);
     EXPECT_EQ(button->width, 6);
     EXPECT_NE(button->textureId, buttonTexture);
-    const uint8_t* px = static_cast<const uint8_t*>(button->surface->pixels);
+    const uint8_t* px = static_cast<const uint8_t*>(button->pixels()->pixels);
     uint32_t pixel = *reinterpret_cast<const uint32_t*>(px);
     uint8_t r, g, b, a;
-    SDL_GetRGBA(pixel, button->surface->format, &r, &g, &b, &a);
+    SDL_GetRGBA(pixel, button->pixels()->format, &r, &g, &b, &a);
     EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{0, 0, 255}));
     EXPECT_EQ(logo->textureId, logoTexture);
     // Texts load anew; the old object stays valid for whoever holds it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,35 @@ protected:
     void OnDestroy() override { Record(label + ".OnDestroy"); }
 };
 
+// Components that use one hook each, or none but their start.
+class FrameOnly : public Component {
+public:
+    std::string label;
+    std::function<void()> onFrame;
+
+protected:
+    void OnStart() override { Record(label + ".OnStart"); }
+    void OnFrame() override {
+        Record(label + ".OnFrame");
+        if (onFrame) onFrame();
+    }
+};
+class LateOnly : public Component {
+public:
+    std::string label;
+
+protected:
+    void OnStart() override { Record(label + ".OnStart"); }
+    void OnLateFrame() override { Record(label + ".OnLateFrame"); }
+};
+class StartOnly : public Component {
+public:
+    std::string label;
+
+protected:
+    void OnStart() override { Record(label + ".OnStart"); }
+};
+
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override { g_calls = &calls; }
@@ -57,6 +87,33 @@ TEST_F(LifecycleTest, CreatedThenEnabledThenStartedBeforeFirstFrame) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a.OnCreate", "a.OnEnable"}));
     engine.Step(0.016f);
     EXPECT_EQ(calls, (std::vector<std::string>{"a.OnCreate", "a.OnEnable", "a.OnStart", "a.OnFrame", "a.OnLateFrame"}));
+}
+
+// Each hook reaches the components that use it, in creation order, frame after frame; one that
+// is activated during a frame starts at its own turn in that frame.
+TEST_F(LifecycleTest, HooksKeepCreationOrderWhateverEachComponentUses) {
+    engine.SetFixedDeltaTime(1000);
+    auto* a = GameObject::Create("a")->AddComponent<FrameOnly>();
+    a->label = "a";
+    GameObject* later = GameObject::Create("e");
+    later->SetActive(false);
+    later->AddComponent<StartOnly>()->label = "e";
+    GameObject::Create("b")->AddComponent<StartOnly>()->label = "b";
+    GameObject::Create("c")->AddComponent<LateOnly>()->label = "c";
+    Add(GameObject::Create("d"), "d");
+    calls.clear();
+    engine.Step(0.01f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnStart", "b.OnStart", "c.OnStart", "d.OnStart", "a.OnFrame",
+                                               "d.OnFrame", "c.OnLateFrame", "d.OnLateFrame"}));
+    for (int i = 0; i < 3; ++i) {
+        calls.clear();
+        engine.Step(0.01f);
+        EXPECT_EQ(calls, (std::vector<std::string>{"a.OnFrame", "d.OnFrame", "c.OnLateFrame", "d.OnLateFrame"}));
+    }
+    a->onFrame = [&] { later->SetActive(true); };
+    calls.clear();
+    engine.Step(0.01f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnFrame", "e.OnStart", "d.OnFrame", "c.OnLateFrame", "d.OnLateFrame"}));
 }
 
 TEST_F(LifecycleTest, FirstFixedStepComesAfterStart) {

@@ -6,10 +6,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ui/UiTestSupport.h"
 
 #include "engine/runtime/Display.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using namespace uitest;
@@ -54,6 +56,7 @@ TEST_F(DisplayTest, HeadlessRunStepsFramesAndWritesAScreenshot) {
     o.height = 600;
     o.frames = 3;
     o.screenshot = (dir.path() / "shot.png").string();
+    o.frameTimes = (dir.path() / "times.txt").string();
     Display display;
     ASSERT_TRUE(display.Open(o));
     EXPECT_EQ(Screen::width(), 300);
@@ -72,6 +75,27 @@ TEST_F(DisplayTest, HeadlessRunStepsFramesAndWritesAScreenshot) {
     EXPECT_EQ(PixelOf(shot, 150, 300), (Color32{0, 255, 0, 255}));
     EXPECT_EQ(PixelOf(shot, 150, 100), (Color32{255, 0, 0, 255}));
     SDL_FreeSurface(shot);
+
+    // One engine time per frame.
+    std::ifstream times(o.frameTimes);
+    std::vector<double> ms;
+    for (double t; times >> t;) ms.push_back(t);
+    ASSERT_EQ(ms.size(), 3u);
+    for (double t : ms) EXPECT_GE(t, 0);
+}
+
+TEST_F(DisplayTest, FrameTimesThatCannotBeWrittenFailTheRun) {
+    MakeScene();
+    TempDir dir;
+    DisplayOptions o;
+    o.headless = true;
+    o.frames = 2;
+    o.frameTimes = (dir.path() / "missing" / "times.txt").string();
+    Display display;
+    ASSERT_TRUE(display.Open(o));
+    LogCapture log;
+    EXPECT_EQ(display.Run(engine), 1);
+    EXPECT_TRUE(log.Has(LogLevel::Error, "Frame times cannot be written to " + o.frameTimes));
 }
 
 TEST_F(DisplayTest, RunEndsWhenTheGameQuits) {

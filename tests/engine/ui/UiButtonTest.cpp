@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include <functional>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask.h"
@@ -74,6 +76,38 @@ TEST_F(UiButtonTest, NotInteractableByItselfOrThroughAGroup) {
         engine.RunFrames(2);
         EXPECT_EQ(clicks > 0, c.clicks) << c.own << c.group;
         EXPECT_EQ(image->tint(), c.clicks ? button->normalColor : button->disabledColor) << c.own << c.group;
+    }
+}
+
+// The groups above are asked again only after something changed; every kind of change is seen
+// by the next frame.
+TEST_F(UiButtonTest, TintFollowsEveryChangeOfTheGroupsAbove) {
+    GameObject* locked = MakeNode(canvas->gameObject(), "Locked", {0, 0}, {10, 10});
+    CanvasGroup* lockedGroup = locked->AddComponent<CanvasGroup>();
+    lockedGroup->SetInteractable(false);
+    GameObject* open = MakeNode(locked, "Open", {0, 0}, {10, 10});
+    CanvasGroup* openGroup = open->AddComponent<CanvasGroup>();
+    CanvasGroup* own = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool interactable;
+    } steps[] = {
+        {"nothing above", [] {}, true},
+        {"moved under a locked group", [&] { image->gameObject()->SetParent(open, false); }, false},
+        {"the group below ignores its parents", [&] { openGroup->SetIgnoreParentGroups(true); }, true},
+        {"and takes part again", [&] { openGroup->SetIgnoreParentGroups(false); }, false},
+        {"the locked group disabled", [&] { lockedGroup->SetEnabled(false); }, true},
+        {"enabled", [&] { lockedGroup->SetEnabled(true); }, false},
+        {"the locked group destroyed", [&] { GameObject::Destroy(lockedGroup); }, true},
+        {"a locked group of its own added", [&] { (own = image->gameObject()->AddComponent<CanvasGroup>())->SetInteractable(false); }, false},
+        {"unlocked", [&] { own->SetInteractable(true); }, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        engine.Step(1 / 60.0f);
+        EXPECT_EQ(button->IsInteractable(), step.interactable) << step.what;
+        EXPECT_EQ(image->tint(), step.interactable ? button->normalColor : button->disabledColor) << step.what;
     }
 }
 
