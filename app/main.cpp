@@ -21,6 +21,7 @@
 #include "engine/audio/SilentAudioOutput.h"
 #include "engine/core/ContentDirectory.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Files.h"
 #include "engine/core/FolderLock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     // One running game per data folder, and one the saves can be written to, before anything is
     // loaded from it. The lock is held until the process ends.
     std::string folderError;
-    if (!DataFolder::CheckWritable(Platform::DataDirectory(), folderError)) return RefuseToStart(cl, folderError);
+    if (!Files::CheckWritableFolder(Platform::DataDirectory(), folderError)) return RefuseToStart(cl, folderError);
     std::unique_ptr<FolderLock> folderLock = FolderLock::Acquire(Platform::DataDirectory(), folderError);
     if (!folderLock) return RefuseToStart(cl, folderError);
 

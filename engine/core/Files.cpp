@@ -111,4 +111,32 @@ bool WriteAtomically(const fs::path& path, const void* data, std::size_t size, s
     return true;
 }
 
+bool CheckWritableFolder(const fs::path& folder, std::string& error) {
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) {
+        error = "the data folder " + folder.string() + " is not a folder";
+        return false;
+    }
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot make the data folder " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    const fs::path probe = TemporaryPathFor(folder / "write-check");
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write in the data folder " + folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = ::write(fd, "x", 1) == 1;
+    int code = ok ? 0 : errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!ok) {
+        error = "cannot write in the data folder " + folder.string() + ": " + std::strerror(code ? code : EIO);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace Files

@@ -28,4 +28,8 @@ inline bool WriteAtomically(const std::filesystem::path& path, std::string_view 
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& path);
 bool IsTemporaryName(const std::string& fileName);
 
+// Makes the folder if needed and proves that files can be written in it; false with the reason
+// in error (it is a file, read-only, or cannot be made).
+bool CheckWritableFolder(const std::filesystem::path& folder, std::string& error);
+
 }  // namespace Files

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -52,32 +51,4 @@ std::unique_ptr<FolderLock> FolderLock::Acquire(const fs::path& folder, std::str
     bool named = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
     (void)named;
     return std::make_unique<FlockFolderLock>(fd);
-}
-
-bool DataFolder::CheckWritable(const fs::path& folder, std::string& error) {
-    std::error_code ec;
-    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) {
-        error = "the data folder " + folder.string() + " is not a folder";
-        return false;
-    }
-    fs::create_directories(folder, ec);
-    if (ec) {
-        error = "cannot make the data folder " + folder.string() + ": " + ec.message();
-        return false;
-    }
-    const fs::path probe = Files::TemporaryPathFor(folder / "write-check");
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write in the data folder " + folder.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = ::write(fd, "x", 1) == 1;
-    int code = ok ? 0 : errno;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    if (!ok) {
-        error = "cannot write in the data folder " + folder.string() + ": " + std::strerror(code ? code : EIO);
-        return false;
-    }
-    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // One running game per data folder: an advisory lock on "<folder>/.lock", held for the whole run
-// and let go by the system when the process ends, however it ends. Platforms without file locks
-// get a lock that always succeeds.
+// and let go by the system when the process ends, however it ends. A platform without file locks
+// builds its own Acquire (FolderLock.cpp is the one for POSIX) that always succeeds.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,11 +15,3 @@ public:
     static std::unique_ptr<FolderLock> Acquire(const std::filesystem::path& folder, std::string& error);
     static constexpr const char* kFileName = ".lock";
 };
-
-namespace DataFolder {
-
-// Makes the folder if needed and proves that files can be written in it; false with the reason
-// in error (it is a file, read-only, or cannot be made).
-bool CheckWritable(const std::filesystem::path& folder, std::string& error);
-
-}  // namespace DataFolder

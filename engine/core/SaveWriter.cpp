@@ -31,6 +31,7 @@ public:
     void Submit(std::vector<SaveChange> step) override {
         if (step.empty()) return;
         MergeSaveSteps(queued_, std::move(step));
+        ++submitted_;
         if (!failure_ || Clock::now() >= retryAt_) Try();
     }
 
@@ -39,7 +40,9 @@ public:
         return queued_.empty();
     }
 
-    Status GetStatus() override { return Status{failure_, stepsWritten_, !queued_.empty()}; }
+    Status GetStatus() override {
+        return Status{failure_, stepsWritten_, !queued_.empty(), submitted_, queued_.empty() ? submitted_ : written_};
+    }
 
 private:
     void Try() {
@@ -50,10 +53,12 @@ private:
         }
         queued_.clear();
         ++stepsWritten_;
+        written_ = submitted_;
     }
 
     std::shared_ptr<SaveFolder> folder_;
     std::vector<SaveChange> queued_;
+    uint64_t submitted_ = 0, written_ = 0;
     std::optional<SaveFailure> failure_;
     Clock::time_point retryAt_{};
     uint64_t stepsWritten_ = 0;

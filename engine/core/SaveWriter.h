@@ -27,6 +27,8 @@ public:
         std::optional<SaveFailure> failure;  // of the latest try; none after a success
         uint64_t stepsWritten = 0;
         bool waiting = false;  // something submitted is not on the disk yet
+        // Submissions so far, and how many of them are on the disk (in order).
+        uint64_t submitted = 0, written = 0;
     };
     virtual Status GetStatus() = 0;
 

@@ -52,7 +52,7 @@ public:
 
     Status GetStatus() override {
         std::lock_guard lock(mutex_);
-        return Status{failure_, stepsWritten_, written_ != submitted_};
+        return Status{failure_, stepsWritten_, written_ != submitted_, submitted_, written_};
     }
 
 private:

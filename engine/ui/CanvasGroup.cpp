@@ -3,6 +3,8 @@
 #include "engine/core/FieldBinder.h"
 #include "engine/core/GameObject.h"
 
+#include <typeinfo>
+
 namespace {
 
 uint64_t g_settings = 0;
@@ -13,8 +15,10 @@ void ForEachGroup(const GameObject* go, F&& f) {
     for (const GameObject* g = go; g; g = g->parent()) {
         bool stop = false;
         for (auto& c : g->components()) {
-            auto* cg = dynamic_cast<CanvasGroup*>(c.get());
-            if (!cg || cg->IsDestroying() || !cg->enabled()) continue;
+            // The class is final: comparing types is enough, and far cheaper than a cast.
+            if (typeid(*c) != typeid(CanvasGroup)) continue;
+            auto* cg = static_cast<CanvasGroup*>(c.get());
+            if (cg->IsDestroying() || !cg->enabled()) continue;
             f(*cg);
             if (cg->ignoreParentGroups()) stop = true;
         }

@@ -9,7 +9,7 @@
 
 class GameObject;
 
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
 public:
     float alpha() const { return alpha_; }
     void SetAlpha(float a) { alpha_ = Mathf::Clamp01(a); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -18,6 +20,22 @@ Rect Intersect(Rect a, Rect b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// What a component is to the walk, found once per class: the walk meets every component of the
+// UI on every frame and every ray cast, and a failing cast costs far more than a look-up.
+enum class Kind : uint8_t { Other, Graphic, Group, Mask };
+
+Kind KindOf(Component* c) {
+    static std::unordered_map<const std::type_info*, Kind> kinds;
+    const std::type_info* type = &typeid(*c);
+    if (auto it = kinds.find(type); it != kinds.end()) return it->second;
+    Kind k = dynamic_cast<CanvasGroup*>(c) ? Kind::Group
+             : dynamic_cast<RectMask*>(c)  ? Kind::Mask
+             : dynamic_cast<Graphic*>(c)   ? Kind::Graphic
+                                           : Kind::Other;
+    kinds.emplace(type, k);
+    return k;
 }
 
 int Depth(const GameObject* g) {
@@ -123,14 +141,31 @@ void UISystem::WalkNode(GameObject* go, const NodeState& parent, const CanvasFra
         st.lossy = parent.lossy.Scale(rt.localScale());
     }
 
-    for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
-        if (!g->enabled()) continue;
-        if (g->ignoreParentGroups()) {
-            st.alpha = g->alpha();
-            st.blocks = g->blocksRaycasts();
-        } else {
-            st.alpha *= g->alpha();
-            st.blocks = st.blocks && g->blocksRaycasts();
+    RectMask* mask = nullptr;
+    bool graphics = false;
+    for (auto& c : go->components()) {
+        if (c->IsDestroying()) continue;
+        switch (KindOf(c.get())) {
+            case Kind::Group: {
+                auto* g = static_cast<CanvasGroup*>(c.get());
+                if (!g->enabled()) break;
+                if (g->ignoreParentGroups()) {
+                    st.alpha = g->alpha();
+                    st.blocks = g->blocksRaycasts();
+                } else {
+                    st.alpha *= g->alpha();
+                    st.blocks = st.blocks && g->blocksRaycasts();
+                }
+                break;
+            }
+            case Kind::Mask:
+                if (!mask) mask = static_cast<RectMask*>(c.get());
+                break;
+            case Kind::Graphic:
+                graphics = true;
+                break;
+            case Kind::Other:
+                break;
         }
     }
 
@@ -148,19 +183,20 @@ void UISystem::WalkNode(GameObject* go, const NodeState& parent, const CanvasFra
     float y0 = r.y * d.scale.y + d.offset.y, y1 = (r.y + r.height) * d.scale.y + d.offset.y;
     d.screenRect = {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
 
-    if (RectMask* m = go->GetComponent<RectMask>(); m && m->enabled())
-        st.clip = Intersect(st.clip, d.screenRect);
+    if (mask && mask->enabled()) st.clip = Intersect(st.clip, d.screenRect);
     d.clip = st.clip;
     d.alpha = st.alpha;
     d.blocksRaycasts = st.blocks;
     d.pixelsPerUnit = s;
 
-    for (auto& c : go->components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->enabled() || g->IsDestroying()) continue;
-        d.graphic = g;
-        visit(d);
-    }
+    if (graphics)
+        for (auto& c : go->components()) {
+            if (c->IsDestroying() || KindOf(c.get()) != Kind::Graphic) continue;
+            auto* g = static_cast<Graphic*>(c.get());
+            if (!g->enabled()) continue;
+            d.graphic = g;
+            visit(d);
+        }
     // A callback may have changed the tree; walk the children present now by index.
     for (int i = 0; i < go->childCount(); ++i) WalkNode(go->GetChild(i), st, frame, visit);
 }

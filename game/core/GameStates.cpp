@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/board/FoodItemSystem.h"
 #include "game/core/GameStateHooks.h"
+#include "game/core/JsonSaveManager.h"
 #include "game/core/PlayerModel.h"
 #include "game/core/UIModel.h"
 
@@ -16,6 +17,8 @@ void GameReadyState::OnExit() {
 
 void GameShowAniState::OnEnter() {
     Log::Info("enter GameShowAniState");
+    // A new day begins only once the last one's end (or the level's) is on the disk.
+    JsonSaveManager::AwaitCommitted();
     if (GameStateHooks::ShowStartGameAniPanel) GameStateHooks::ShowStartGameAniPanel();
 }
 void GameShowAniState::OnExit() {

@@ -29,6 +29,7 @@ struct State {
     std::vector<SaveChange> pending;  // this frame's saves, in the order they were first asked for
     std::map<std::string, std::string> handedOver;  // by path: the latest text given to the writer
     bool commitRequested = false;
+    uint64_t mustBeWritten = 0;  // the writer's submissions that must be on the disk before going on
     Engine* hooked = nullptr;
     std::shared_ptr<SaveFolder> folder;
     std::unique_ptr<SaveWriter> writer;
@@ -99,7 +100,7 @@ void EndFrame() {
     }
     if (s.commitRequested) {
         s.commitRequested = false;
-        s.writer->Flush();
+        s.mustBeWritten = s.writer->GetStatus().submitted;
     }
     PollFailures();
 }
@@ -218,6 +219,13 @@ void JsonSaveManager::Commit() {
         return;
     }
     Flush();
+}
+
+void JsonSaveManager::AwaitCommitted() {
+    State& s = state();
+    if (!s.writer || s.writer->GetStatus().written >= s.mustBeWritten) return;
+    s.writer->Flush();
+    PollFailures();
 }
 
 bool JsonSaveManager::Flush() {

@@ -6,8 +6,9 @@
 // Saving marks a file dirty with its new text; the disk is written off the frame. At the end of
 // each frame the dirty files go to the writer as one step (SaveFolder): every file whole, all of
 // the step or none of it even across a crash, each file written at most once per frame and in
-// the order the frames asked. Outside a frame a save is written at once. Commit() asks that the
-// frame's step is on the disk before the next frame begins (the settlement guard, a day's end).
+// the order the frames asked. Outside a frame a save is written at once. Commit() marks the
+// frame's step as one the game must not pass before it is on the disk (the settlement guard, a
+// day's end); AwaitCommitted() is where the game goes on, and waits only if the writer is behind.
 //
 // Every file keeps its previous version as "<file>.bak". A damaged file is moved aside under a
 // dated name and its backup is loaded instead; the player is told what happened (see Notices).
@@ -89,8 +90,11 @@ class JsonSaveManager {
     // Where a file name lives.
     static std::filesystem::path PathOf(const std::string& fileName);
 
-    // This frame's saves reach the disk before the next frame begins; outside a frame, now.
+    // This frame's saves are a step the game must not pass before it is on the disk: the next
+    // AwaitCommitted() waits for it. Outside a frame the saves are written now.
     static void Commit();
+    // Returns once every step marked by Commit() is on the disk (or its latest try failed).
+    static void AwaitCommitted();
     // Hands every save made so far to the writer and waits for the disk; false when it failed.
     static bool Flush();
     // The end of the run (or of a data folder): flushes and lets the writer go.

@@ -201,6 +201,8 @@ void PlayerModel::ClearSettlementState() {
 }
 
 void PlayerModel::AddGold(int amount) {
+    // No gold of a settlement is credited before its guard is on the disk.
+    if (IsInSettlement) JsonSaveManager::AwaitCommitted();
     PlayerGold.SetValue(Saturating::Add(PlayerGold.Value(), amount));
     // A settlement's gold is not final until its day is counted, which saves it; a restart
     // before that rolls it back anyway.

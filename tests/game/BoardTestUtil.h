@@ -59,9 +59,12 @@ class BoardTest : public ::testing::Test {
         std::ofstream(saves_.path() / fileName, std::ios::binary | std::ios::trunc) << json;
     }
     bool SaveExists(const std::string& fileName) const {
+        JsonSaveManager::Flush();
         return std::filesystem::exists(saves_.path() / fileName);
     }
+    // What is on the disk once every save made so far is written.
     std::string ReadSaveText(const std::string& fileName) const {
+        JsonSaveManager::Flush();
         std::ifstream in(saves_.path() / fileName, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();

@@ -178,6 +178,33 @@ TEST_F(BoardInputTest, TheFadingMergeSourceCannotBeGrabbed) {
     ReturnToMenu();
 }
 
+// The back key while a food is carried: the board goes back to the pool with the food, and on
+// the next day foods drag again (nothing is still "held").
+TEST_F(BoardInputTest, LeavingTheBoardMidDragLeavesNoFoodHeld) {
+    Boot();
+    std::vector<int> ids = Own({3, 5});
+    StartDay();
+    EventSystem& input = EventSystem::Current();
+    Vector2 from = ScreenOf(PieceOn(PlateOf(ids[0]))->transform());
+    input.QueuePointerDown(from);
+    for (int i = 1; i <= 5; ++i) input.QueuePointerMove(from + Vector2{0, 8.0f * i}, Input::kMouseLeft, i);
+    Engine::Current()->RunFrames(7);
+    ASSERT_NE(FoodItemDrag::Dragged(), nullptr);
+    input.QueueKeyPress(KeyCode::Escape);
+    Engine::Current()->RunFrames(3);
+    input.QueuePointerUp(from);
+    RunSeconds(0.3f);
+    for (const std::string& line : BoardAudit::CheckClearedBoard(Items())) ADD_FAILURE() << line;
+    EXPECT_EQ(FoodItemDrag::Dragged(), nullptr);
+
+    StartDay();
+    int carrot = PlateOf(ids[0]), empty = EmptyPlate();
+    Drag(ScreenOf(PieceOn(carrot)->transform()), PlateScreen(empty));
+    RunSeconds(0.5f);
+    EXPECT_EQ(Items().CurrentRoundFood.at(empty), ids[0]);
+    ExpectSound();
+}
+
 // A food grabbed while it glides home stays under the finger.
 TEST_F(BoardInputTest, GrabbingAGlidingFoodStopsItsGlide) {
     Boot();

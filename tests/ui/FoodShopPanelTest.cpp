@@ -166,6 +166,16 @@ TEST_F(FoodShopPanelTest, BuyingTheLastFoodEmptiesTheOfferAndTheNextVisitDrawsAg
     EXPECT_FALSE(shop->emptyTip->activeSelf());
 }
 
+// A saved offer far longer than the shop's (an edited save) opens with the shop's number of
+// cards, not one per saved id.
+TEST_F(FoodShopPanelTest, AnOverlongSavedOfferShowsAtMostTheShopsNumberOfCards) {
+    Player().ShopFoodIds = std::vector<int>(5000, 1);
+    FoodShopPanel* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(log.Has("[FoodShopPanel] 使用保存的商店食物列表，数量: " + std::to_string(FoodShopPanel::SHOP_ITEM_COUNT)));
+    EXPECT_EQ(ShopCells(shop).size(), static_cast<std::size_t>(FoodShopPanel::SHOP_ITEM_COUNT));
+}
+
 TEST_F(FoodShopPanelTest, ARefreshCostsALuckStarAndFadesInANewOffer) {
     FoodShopPanel* shop = OpenShop();
     ASSERT_NE(shop, nullptr);

@@ -102,8 +102,10 @@ void FoodShopPanel::SaveShopFoodIds() {
 std::vector<FoodItem> FoodShopPanel::GetFoodsByIds(const std::vector<int>& ids) const {
     std::vector<FoodItem> foods;
     if (!foodItemSystem) return foods;
+    // A saved offer longer than the shop's (an edited file) shows only as many cards.
     for (int id : ids)
-        if (const FoodItem* t = foodItemSystem->GetFoodTemplate(id)) foods.push_back(*t);
+        if (const FoodItem* t = foodItemSystem->GetFoodTemplate(id); t && foods.size() < static_cast<std::size_t>(SHOP_ITEM_COUNT))
+            foods.push_back(*t);
     return foods;
 }
 

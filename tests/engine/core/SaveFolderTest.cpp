@@ -168,16 +168,16 @@ TEST(FolderLockTest, ASecondHolderIsRefusedWithTheFolderNamedUntilTheFirstLetsGo
     EXPECT_NE(FolderLock::Acquire(dir.path(), error), nullptr);
 }
 
-TEST(DataFolderTest, AFolderThatCannotHoldFilesIsReported) {
+TEST(WritableFolderTest, AFolderThatCannotHoldFilesIsReported) {
     TempDir dir;
     std::string error;
-    EXPECT_TRUE(DataFolder::CheckWritable(dir.path() / "new" / "saves", error)) << error;
+    EXPECT_TRUE(Files::CheckWritableFolder(dir.path() / "new" / "saves", error)) << error;
     EXPECT_TRUE(fs::is_directory(dir.path() / "new" / "saves"));
     EXPECT_TRUE(fs::is_empty(dir.path() / "new" / "saves"));
     Write(dir.path() / "file", "x");
-    EXPECT_FALSE(DataFolder::CheckWritable(dir.path() / "file", error));
+    EXPECT_FALSE(Files::CheckWritableFolder(dir.path() / "file", error));
     EXPECT_EQ(error, "the data folder " + (dir.path() / "file").string() + " is not a folder");
-    EXPECT_FALSE(DataFolder::CheckWritable(dir.path() / "file" / "saves", error));
+    EXPECT_FALSE(Files::CheckWritableFolder(dir.path() / "file" / "saves", error));
     EXPECT_NE(error.find("cannot make the data folder"), std::string::npos) << error;
 }
 
