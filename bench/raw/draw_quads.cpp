@@ -44,11 +44,8 @@ bool Opaque(SDL_Surface* s) {
     return true;
 }
 
-// Named for instruction counts (valgrind --tool=callgrind --toggle-collect='*DrawFrames*').
-__attribute__((noinline)) void DrawFrames(SDL_Renderer* r, std::vector<Quad>& quads,
-                                          const std::vector<SDL_Texture*>& textures,
-                                          const std::vector<bool>& opaque, SDL_Color clear, int frames,
-                                          std::vector<double>& times) {
+void DrawLoop(SDL_Renderer* r, std::vector<Quad>& quads, const std::vector<SDL_Texture*>& textures,
+              const std::vector<bool>& opaque, SDL_Color clear, int frames, std::vector<double>& times) {
     for (int i = 0; i < frames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         SDL_RenderSetClipRect(r, nullptr);
@@ -73,6 +70,21 @@ __attribute__((noinline)) void DrawFrames(SDL_Renderer* r, std::vector<Quad>& qu
         SDL_RenderFlush(r);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+}
+
+// The measured frames, named for instruction counts (valgrind --tool=callgrind
+// --toggle-collect='*DrawFrames*'); the frames before them are not.
+__attribute__((noinline)) void DrawFrames(SDL_Renderer* r, std::vector<Quad>& quads,
+                                          const std::vector<SDL_Texture*>& textures,
+                                          const std::vector<bool>& opaque, SDL_Color clear, int frames,
+                                          std::vector<double>& times) {
+    DrawLoop(r, quads, textures, opaque, clear, frames, times);
+}
+__attribute__((noinline)) void WarmUp(SDL_Renderer* r, std::vector<Quad>& quads,
+                                      const std::vector<SDL_Texture*>& textures, const std::vector<bool>& opaque,
+                                      SDL_Color clear) {
+    std::vector<double> times;
+    DrawLoop(r, quads, textures, opaque, clear, 10, times);
 }
 
 }  // namespace
@@ -154,8 +166,7 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<double> times;
-    DrawFrames(r, quads, textures, opaque, clear, 3, times);
-    times.clear();
+    WarmUp(r, quads, textures, opaque, clear);
     DrawFrames(r, quads, textures, opaque, clear, frames, times);
     std::sort(times.begin(), times.end());
     std::printf("drawn by plain SDL2 (%s)  median %.4f ms  (%zu rectangles)\n", prescaled ? "prescaled" : "naive",
