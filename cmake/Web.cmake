@@ -50,6 +50,9 @@ target_link_libraries(foodstall_imgui PUBLIC SDL2::SDL2)
 # Headers the toolchain's older C++ library lacks (see each one).
 include_directories(BEFORE SYSTEM "${CMAKE_CURRENT_LIST_DIR}/web-include")
 
+# No threads in a page that is not cross-origin isolated: code with worker threads does without.
+add_compile_definitions(FOODSTALL_NO_THREADS)
+
 # Exceptions are caught (saves and JSON parsing rely on them); emscripten's default aborts.
 add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -mtail-call)

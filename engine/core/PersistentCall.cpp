@@ -44,11 +44,13 @@ bool PersistentCall::Invoke(GameObject* self) const {
         Log::Error("A bound call of {0}.{1} has no object to act on", component, method);
         return false;
     }
-    for (auto& c : go->components())
-        if (!c->IsDestroying() && ComponentRegistry::NameOf(std::type_index(typeid(*c))) == component) {
-            m->call(*c, argument);
+    for (auto& c : go->components()) {
+        Component& each = *c;  // typeid of a plain reference: no call inside it (clang warns)
+        if (!each.IsDestroying() && ComponentRegistry::NameOf(std::type_index(typeid(each))) == component) {
+            m->call(each, argument);
             return true;
         }
+    }
     Log::Error("A bound call of {0}.{1}: '{2}' has no component '{0}'", component, method, go->name());
     return false;
 }

@@ -165,7 +165,8 @@ SdlRenderer::Cached* SdlRenderer::ScaledFor(const TextureRef& ref, const Part& p
     if (!continuing) run.first = frame_;
     run.last = frame_;
     auto changed = lastChange_.find(whole);
-    const bool quiet = changed == lastChange_.end() || changed->second < frame_ - kSettleFrames;
+    const bool quiet = (changed == lastChange_.end() || changed->second < frame_ - kSettleFrames) &&
+                       frame_ - resizedAt_ >= kSettleFrames;
     if (!continuing) lastChange_[whole] = frame_;
 
     const std::size_t bytes = std::size_t(part.dw) * std::size_t(part.dh) * 4;
@@ -317,6 +318,9 @@ void SdlRenderer::Draw(const DrawList& list) {
     drawCalls_ = 0;
     scalings_ = 0;
     if (list.width != targetW_ || list.height != targetH_) {
+        // While the window is being resized every size is new on every frame: pictures are kept
+        // again once the size has held for a while.
+        if (targetW_ >= 0) resizedAt_ = frame_;
         DropScaled();
         targetW_ = list.width;
         targetH_ = list.height;

@@ -97,6 +97,7 @@ private:
     std::size_t scaledBytes_ = 0;
     std::size_t scaledBudget_ = 16u << 20;
     int targetW_ = -1, targetH_ = -1;
+    int64_t resizedAt_ = -1000;  // frame of the last change of the target's size
     int64_t frame_ = 0;
     int drawCalls_ = 0;
     int scalings_ = 0;

@@ -16,7 +16,8 @@ void ForEachGroup(const GameObject* go, F&& f) {
         bool stop = false;
         for (auto& c : g->components()) {
             // The class is final: comparing types is enough, and far cheaper than a cast.
-            if (typeid(*c) != typeid(CanvasGroup)) continue;
+            const Component& each = *c;  // a plain reference in typeid (clang warns on a call there)
+            if (typeid(each) != typeid(CanvasGroup)) continue;
             auto* cg = static_cast<CanvasGroup*>(c.get());
             if (cg->IsDestroying() || !cg->enabled()) continue;
             f(*cg);

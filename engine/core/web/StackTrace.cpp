@@ -1,5 +1,5 @@
 // The browser's call stack comes from the page's own JavaScript engine (emscripten's call stack,
-// with the wasm function names the build keeps); there is no libbacktrace there.
+// naming the wasm functions the build keeps names of); there is no libbacktrace there.
 #include "engine/core/StackTrace.h"
 
 #include <emscripten/emscripten.h>
@@ -29,7 +29,7 @@ StackTrace::~StackTrace() = default;
 std::shared_ptr<const StackTrace> StackTrace::Capture(int skip) {
     std::shared_ptr<StackTrace> s(new StackTrace());
     s->frames_ = std::make_unique<Frames>();
-    const int flags = EM_LOG_C_STACK | EM_LOG_FUNC_PARAMS;
+    const int flags = EM_LOG_JS_STACK;
     int size = emscripten_get_callstack(flags, nullptr, 0);
     std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     if (size > 0) emscripten_get_callstack(flags, text.data(), size);

@@ -136,7 +136,8 @@ TEST(SdlRendererTest, ANewTargetSizeMakesThePicturesAnew) {
     DrawList b = ListOf(200, 200);
     AddQuad(b, pic.ref, 20, 20, 60, 60);
     r.Draw(b);
-    r.Draw(b);
+    EXPECT_EQ(r.scaledCount(), 0u);  // sizes are new on every frame of a resize: none kept yet
+    for (int frame = 0; frame < 10; ++frame) r.Draw(b);
     EXPECT_EQ(r.scaledCount(), 1u);
     EXPECT_EQ(r.scaledBytes(), std::size_t(60 * 60 * 4));
 }
