@@ -30,6 +30,7 @@
 #include "engine/runtime/Display.h"
 #include "framework/BindableProperty.h"
 #include "game/core/CSVDataManager.h"
+#include "game/core/GameApp.h"
 #include "game/core/GameComponents.h"
 #include "game/core/JsonSaveManager.h"
 
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
             if (cl.monkey)
                 monkey = std::make_unique<MonkeyPlayer>(engine, cl.seed.value_or(0), cl.days > 0 ? cl.days : 30);
             status = display.Run(engine);
+            if (!GameApp::StartUpFailure.empty()) status = RefuseToStart(cl, GameApp::StartUpFailure);
             if (monkey && !monkey->finished()) {
                 std::printf("monkey: seed %llu: the game ended after %d days, before the run was done\n",
                             static_cast<unsigned long long>(cl.seed.value_or(0)), monkey->daysPlayed());

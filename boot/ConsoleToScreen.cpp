@@ -12,6 +12,7 @@
 #include "engine/core/FieldBinder.h"
 #include "engine/core/Platform.h"
 #include "engine/core/StackTrace.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
 
 namespace {
@@ -44,6 +45,7 @@ void ConsoleToScreen::BindFields(FieldBinder& b) {
     b.Field("heightRatio", heightRatio);
     b.Field("scrollSpeed", scrollSpeed);
     b.Field("scrollInertia", scrollInertia);
+    b.Field("logButtonPosition", logButtonPosition);
 }
 
 void ConsoleToScreen::OnEnable() {
@@ -143,13 +145,19 @@ ConsoleToScreen::Layout ConsoleToScreen::ComputeLayout(int screenWidth, int scre
     const float m = W * 0.01f;
     const float bh = std::max(adaptedFontSize * 2.5f, H * 0.05f);
     const float bw = std::max(adaptedFontSize * 5.0f, W * 0.15f);
-    const float side = std::max(adaptedFontSize * 3.0f, W * 0.1f);
+    // The button is measured on the picture the game draws (its reference resolution fitted into
+    // the screen), so it keeps its place beside the game's buttons on any window shape.
+    const Vector2 ref = Canvas::kDefaultReferenceResolution;
+    const float fit = std::min(W / ref.x, H / ref.y);
+    const float pictureW = ref.x * fit, pictureX = (W - pictureW) / 2, pictureY = (H - ref.y * fit) / 2;
+    const float side = std::max(adaptedFontSize * 3.0f, pictureW * 0.1f);
     Layout l;
     l.console = {0, 0, widthRatio * W, heightRatio * H};
     l.scrollView = {m, m, widthRatio * W - 2 * m, heightRatio * H - bh - 3 * m};
     l.clearButton = {m, heightRatio * H - bh - m, bw, bh};
     l.hideButton = {bw + 2 * m, heightRatio * H - bh - m, bw, bh};
-    l.showButton = {W * 0.01f, W * 0.01f, side, side};
+    l.showButton = {pictureX + pictureW * logButtonPosition.x, pictureY + pictureW * logButtonPosition.y, side,
+                    side};
     return l;
 }
 

@@ -47,6 +47,10 @@ class ConsoleToScreen : public Component {
     float heightRatio = 1;
     float scrollSpeed = 2;
     float scrollInertia = 0.95f;
+    // Where the "Log" button's top left corner sits, in widths of the game's picture (the
+    // letterboxed portrait area) from the picture's top left corner: a scene moves it off the
+    // game's own buttons.
+    Vector2 logButtonPosition{0.01f, 0.01f};
 
     const std::vector<LogEntry>& logEntries() const { return logEntries_; }
     Vector2 scrollPosition{0, 0};

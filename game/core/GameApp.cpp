@@ -1,10 +1,12 @@
 #include "game/core/GameApp.h"
 
+#include <exception>
 #include <memory>
 
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/GlobalDef.h"
 #include "game/core/StartUpCompletedEvent.h"
@@ -19,6 +21,7 @@
 
 void GameApp::OnCreate() {
     On = false;
+    StartUpFailure.clear();
     gameObject()->SetSurvivesSceneLoads();
     if (Engine* engine = Engine::Current()) {
         ApplicationSettings& app = engine->application();
@@ -41,16 +44,24 @@ Routine GameApp::StartUp() {
     PlayAds::appId = GlobalDef::APPID;
     PlayAds::appKey = GlobalDef::APPKEY;
     // Each service is created and initialised as it is added: the tables are loaded before the
-    // architecture's systems read them.
-    go->AddComponent<CSVDataManager>();
-    go->AddComponent<PublicMono>();
-    go->AddComponent<ScenesManager>();
-    go->AddComponent<ResourcesManager>();
-    go->AddComponent<AudioManager>();
-    go->AddComponent<Timer>();
-    go->AddComponent<PlayAds>();
+    // architecture's systems read them. A table that cannot be read leaves nothing to play with:
+    // start-up stops here, says why, and the game ends instead of showing an empty board.
+    try {
+        go->AddComponent<CSVDataManager>();
+        go->AddComponent<PublicMono>();
+        go->AddComponent<ScenesManager>();
+        go->AddComponent<ResourcesManager>();
+        go->AddComponent<AudioManager>();
+        go->AddComponent<Timer>();
+        go->AddComponent<PlayAds>();
 
-    GetArchitecture();
+        GetArchitecture();
+    } catch (const std::exception& e) {
+        StartUpFailure = std::string("游戏数据无法读取：") + e.what();
+        Log::Error("{0}", StartUpFailure);
+        if (Engine* engine = Engine::Current()) engine->application().quitRequested = true;
+        co_return;
+    }
 
     // Shared with the callback, which may outlive this routine.
     struct Load {

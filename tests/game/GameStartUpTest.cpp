@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/assets/SceneAsset.h"
 #include "engine/assets/Template.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Files.h"
 #include "game/core/CSVDataManager.h"
 #include "game/core/GameApp.h"
 #include "game/core/GlobalDef.h"
@@ -179,6 +181,30 @@ TEST_F(GameStartUpTest, AMenuAskedForBeforeThePanelManagerIsUpOpensWhenItComes) 
     int menus = 0;
     for (auto& [key, panel] : UIManager::Instance()->UIDic) menus += key == "GameSelectPanel";
     EXPECT_EQ(menus, 1);
+}
+
+TEST_F(GameStartUpTest, AnUnreadableTableStopsStartUpWithItsReasonAndEndsTheGame) {
+    // The apple's probability is not a number.
+    auto table = Files::ReadText(Assets::DefaultRoot() / "tables/foodItemCSV.csv");
+    ASSERT_TRUE(table);
+    std::size_t row = table->find("\n1,");
+    ASSERT_NE(row, std::string::npos);
+    std::size_t cell = table->find(",70,", row);
+    ASSERT_NE(cell, std::string::npos);
+    table->replace(cell, 4, ",7x,");
+    TempDir broken;
+    std::filesystem::create_directories(broken.path() / "tables");
+    std::ofstream(broken.path() / "tables/foodItemCSV.csv") << *table;
+    UseTestAssets(broken.path());
+
+    ASSERT_TRUE(Scenes::Load("StartUp"));
+    engine.RunFrames(5);
+    EXPECT_FALSE(GameApp::On);
+    EXPECT_FALSE(MenuOpen());
+    EXPECT_TRUE(engine.application().quitRequested);
+    EXPECT_NE(GameApp::StartUpFailure.find("游戏数据无法读取"), std::string::npos) << GameApp::StartUpFailure;
+    EXPECT_NE(GameApp::StartUpFailure.find("foodItemCSV"), std::string::npos) << GameApp::StartUpFailure;
+    EXPECT_NE(GameApp::StartUpFailure.find("7x"), std::string::npos) << GameApp::StartUpFailure;
 }
 
 }  // namespace
