@@ -7,6 +7,7 @@
 #include "engine/ads/RewardedVideoAdView.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectConversions.h"
@@ -145,6 +146,11 @@ void AutoPlayer::Tick() {
         if (!menuSeen_) {
             menuSeen_ = true;
             wait_ = 1.0f;
+            // Where the start-up ends for the frame-time figures.
+            if (!startedAt_) {
+                startedAt_ = engine_.frameCount();
+                Log::Info("[AutoPlayer] 菜单已打开，第 {0} 帧", startedAt_);
+            }
         } else if (Click(menu->startBtn)) {
             menuSeen_ = false;
             wait_ = 1.0f;

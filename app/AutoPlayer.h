@@ -63,6 +63,7 @@ class AutoPlayer {
     int daysPlayed_ = 0;
     int pickedSlot_ = -1;  // the offer marked, waiting for its confirm
     bool menuSeen_ = false;
+    int64_t startedAt_ = 0;  // the frame the menu was first seen
     bool finished_ = false;
     bool useFastSettlement_ = false;
 };

@@ -278,8 +278,15 @@ void ConsoleToScreen::DrawGui(int width, int height) {
     heights.reserve(logEntries_.size());
     for (auto& e : logEntries_) {
         std::string text = e.message;
-        if (e.hasStackTrace()) text = (e.expanded ? kOpenMark : kClosedMark) + text;
-        if (e.expanded) text += "\n" + e.StackText();
+        if (e.hasStackTrace()) {
+            std::string marked = e.expanded ? kOpenMark : kClosedMark;
+            marked += text;
+            text = std::move(marked);
+        }
+        if (e.expanded) {
+            text += '\n';
+            text += e.StackText();
+        }
         float h = font->CalcTextSizeA(fontSize, FLT_MAX, wrap, text.c_str()).y;
         texts.push_back(std::move(text));
         heights.push_back(h);

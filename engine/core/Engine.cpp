@@ -121,13 +121,19 @@ void Engine::Step(float dt) {
 }
 
 void Engine::RunFrames(int n, float dt) {
-    for (int i = 0; i < n; ++i) Step(dt);
+    for (int i = 0; i < n; ++i) {
+        RunBetweenFrames();
+        Step(dt);
+    }
 }
 
 void Engine::RunSeconds(float seconds, float dt) {
     float end = time_ + seconds;
     // A little slack so that float sums such as 0.1 * 30 do not need an extra frame.
-    while (time_ + 1e-5f < end) Step(dt);
+    while (time_ + 1e-5f < end) {
+        RunBetweenFrames();
+        Step(dt);
+    }
 }
 
 int Engine::AddHook(FramePhase phase, std::function<void()> fn) {

@@ -26,6 +26,9 @@ enum class FramePhase {
     Tweens,       // after routines: tweens advance
     AfterLate,    // after every OnLateFrame: layout and rendering
     EndOfFrame,   // after destroyed objects have been freed
+    // Not part of a frame: run before each frame by a driver on a virtual clock
+    // (RunBetweenFrames), to wait for what real time would have finished meanwhile (the disk).
+    BetweenFrames,
 };
 
 struct ApplicationSettings {
@@ -46,11 +49,13 @@ public:
 
     // Runs one frame of dt real seconds (scaled by the time scale for game time).
     void Step(float dt);
-    // Headless stepping: n frames of dt seconds each.
+    // Headless stepping: n frames of dt seconds each, with the between-frames hooks before each.
     void RunFrames(int n, float dt = 1.0f / 60.0f);
     // Steps frames of dt until the game time has advanced by at least seconds.
     void RunSeconds(float seconds, float dt = 1.0f / 60.0f);
     bool inFrame() const { return inFrame_; }
+    // The BetweenFrames hooks; drivers on a virtual clock call it before each Step.
+    void RunBetweenFrames() { RunHooks(FramePhase::BetweenFrames); }
 
     // Time of the frame being run.
     float deltaTime() const { return deltaTime_; }

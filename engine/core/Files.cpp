@@ -18,7 +18,12 @@ namespace Files {
 fs::path TemporaryPathFor(const fs::path& path) {
     static std::atomic<uint64_t> counter{0};
     fs::path tmp = path;
-    tmp += "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+    std::string suffix = ".";
+    suffix += std::to_string(::getpid());
+    suffix += '-';
+    suffix += std::to_string(++counter);
+    suffix += ".tmp";
+    tmp += suffix;
     return tmp;
 }
 

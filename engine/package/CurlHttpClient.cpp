@@ -371,23 +371,6 @@ class CurlHttpClient : public IHttpClient {
     std::condition_variable finishedCv_;
 };
 
-std::unique_ptr<IHttpClient>& slot() {
-    static std::unique_ptr<IHttpClient> client;
-    return client;
-}
-
 }  // namespace
 
-namespace HttpClient {
-
-IHttpClient& Instance() {
-    auto& s = slot();
-    if (!s) s = std::make_unique<CurlHttpClient>();
-    return *s;
-}
-
-void SetInstance(std::unique_ptr<IHttpClient> client) {
-    slot() = std::move(client);
-}
-
-}  // namespace HttpClient
+std::unique_ptr<IHttpClient> HttpClient::NewPlatformClient() { return std::make_unique<CurlHttpClient>(); }

@@ -77,8 +77,10 @@ class IHttpClient {
 namespace HttpClient {
 
 IHttpClient& Instance();
-// Another client (a browser build, tests); null puts back the default one.
+// Another client (tests); null puts back the default one.
 void SetInstance(std::unique_ptr<IHttpClient> client);
+// The platform's own client, the default: libcurl on the desktop, fetch in a browser.
+std::unique_ptr<IHttpClient> NewPlatformClient();
 // The file beside a partial download that remembers what the server called its version.
 inline std::filesystem::path ValidatorFile(const std::filesystem::path& file) {
     return std::filesystem::path(file.string() + ".validator");

@@ -319,8 +319,11 @@ bool Display::Frame(Engine& engine) {
         dt = std::clamp(dt, 0.0f, 0.1f);  // a stall (dragging the window) is not a leap in game time
     }
     // Headless frames run on a virtual clock: the network's answers must not depend on how many
-    // of them fit into its real time.
-    if (options_.headless) OperationRunner::WaitForNetwork();
+    // of them fit into its real time, and the disk's waits fall between frames, not in one.
+    if (options_.headless) {
+        OperationRunner::WaitForNetwork();
+        engine.RunBetweenFrames();
+    }
     if (options_.frameTimes.empty()) {
         engine.Step(dt);
     } else {

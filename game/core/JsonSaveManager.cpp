@@ -110,6 +110,13 @@ void Hook(Engine* engine) {
     if (s.hooked == engine) return;
     s.hooked = engine;
     engine->AddHook(FramePhase::EndOfFrame, [] { EndFrame(); });
+    // On a virtual clock the frames do not leave the writer the time a real one would: a step the
+    // game must not pass is waited for here, outside the frame, rather than where the game goes on.
+    // Not while the disk fails: Flush() would cut the pause between tries short.
+    engine->AddHook(FramePhase::BetweenFrames, [] {
+        State& s = state();
+        if (s.writer && !s.writer->GetStatus().failure) JsonSaveManager::AwaitCommitted();
+    });
     // Quitting writes everything out while the game still exists.
     engine->AddShutdownListener([engine] {
         JsonSaveManager::Flush();

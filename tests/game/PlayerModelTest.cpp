@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "GameTestUtil.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Platform.h"
 #include "engine/core/SaveFolder.h"
 #include "game/core/JsonSaveManager.h"
@@ -250,6 +254,47 @@ TEST_F(PlayerModelTest, GoldOfASettlementIsSavedWithTheDaysEnd) {
     SaveFolder::SetHooks({});
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(ReadSave()["playerGold"], 65);
+}
+
+// A driver on a virtual clock waits for the settlement guard between frames: the frame that
+// credits the first gold does not wait for the disk in its middle.
+TEST_F(PlayerModelTest, TheDiskIsWaitedForBetweenHeadlessFramesNotWithinOne) {
+    Engine engine;
+    model.LoadPlayerData();
+    std::mutex m;
+    std::condition_variable changed;
+    bool outsideAFrame = false;
+    std::atomic<int> stepsWrittenOutside = 0, steps = 0;
+    SaveFolder::Hooks hooks;
+    // A slow disk: the step is done only once the main thread is between frames (or 2 s later).
+    hooks.onStep = [&](const std::vector<SaveChange>&) {
+        std::unique_lock lock(m);
+        if (changed.wait_for(lock, std::chrono::seconds(2), [&] { return outsideAFrame; })) ++stepsWrittenOutside;
+        ++steps;
+    };
+    SaveFolder::SetHooks(hooks);
+    auto frame = [&](std::function<void()> work) {
+        {
+            std::lock_guard lock(m);
+            outsideAFrame = true;
+        }
+        changed.notify_all();
+        engine.RunBetweenFrames();
+        {
+            std::lock_guard lock(m);
+            outsideAFrame = false;
+        }
+        engine.Post(std::move(work));
+        engine.Step(1.0f / 60.0f);
+    };
+    frame([&] { model.BeginSettlement(); });
+    frame([&] { model.AddGold(3); });
+    frame([&] { model.NextRound(); });
+    frame([] {});
+    SaveFolder::SetHooks({});
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(stepsWrittenOutside, 2);
+    EXPECT_EQ(ReadSave()["playerGold"], 3);
 }
 
 }  // namespace

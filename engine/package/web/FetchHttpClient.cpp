@@ -215,23 +215,6 @@ class FetchHttpClient : public IHttpClient {
     std::vector<std::shared_ptr<HttpTransfer>> running_;
 };
 
-std::unique_ptr<IHttpClient>& slot() {
-    static std::unique_ptr<IHttpClient> client;
-    return client;
-}
-
 }  // namespace
 
-namespace HttpClient {
-
-IHttpClient& Instance() {
-    auto& s = slot();
-    if (!s) s = std::make_unique<FetchHttpClient>();
-    return *s;
-}
-
-void SetInstance(std::unique_ptr<IHttpClient> client) {
-    slot() = std::move(client);
-}
-
-}  // namespace HttpClient
+std::unique_ptr<IHttpClient> HttpClient::NewPlatformClient() { return std::make_unique<FetchHttpClient>(); }
