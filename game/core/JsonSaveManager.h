@@ -9,6 +9,7 @@
 // the order the frames asked. Outside a frame a save is written at once. Commit() marks the
 // frame's step as one the game must not pass before it is on the disk (the settlement guard, a
 // day's end); AwaitCommitted() is where the game goes on, and waits only if the writer is behind.
+// On a virtual clock that wait comes earlier, between frames (FramePhase::BetweenFrames).
 //
 // Every file keeps its previous version as "<file>.bak". A damaged file is moved aside under a
 // dated name and its backup is loaded instead; the player is told what happened (see Notices).
