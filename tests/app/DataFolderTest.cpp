@@ -2,9 +2,7 @@
 // that cannot hold saves are refused with exit status 1 and a message naming the folder, and
 // --summary reads the saves without changing a byte of them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,28 +10,18 @@
 #include <string>
 
 #include "engine/core/FolderLock.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr
-};
+using Outcome = process::Result;
 
 Outcome Foodstall(const std::string& args) {
-    std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(FOODSTALL_BINARY) +
-                          " " + args + " 2>&1";
-    Outcome run;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) run.output.append(buf, n);
-    int raw = pclose(p);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return process::Shell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(FOODSTALL_BINARY) + " " +
+                          args);
 }
 
 std::map<std::string, std::string> Contents(const fs::path& dir) {

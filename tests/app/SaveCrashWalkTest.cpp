@@ -30,9 +30,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/SaveFolder.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -78,21 +78,9 @@ struct Outcome {
 Outcome Foodstall(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& log) {
     std::vector<std::string> all = {FOODSTALL_BINARY};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
-    for (char** e = environ; *e; ++e) {
-        std::string s(*e);
-        bool overridden = std::any_of(envStrings.begin(), envStrings.end(), [&](const std::string& o) {
-            return s.substr(0, s.find('=') + 1) == o.substr(0, o.find('=') + 1);
-        });
-        if (!overridden) envStrings.push_back(s);
-    }
-    std::vector<char*> envp;
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = process::Pointers(all);
+    std::vector<std::string> envStrings = process::HeadlessEnvironment(env);
+    std::vector<char*> envp = process::Pointers(envStrings);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -116,15 +104,9 @@ Outcome KillDuringSettlement(const std::vector<std::string>& args, const std::ve
                              int delay) {
     std::vector<std::string> all = {FOODSTALL_BINARY};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
-    for (char** e = environ; *e; ++e) envStrings.push_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = process::Pointers(all);
+    std::vector<std::string> envStrings = process::HeadlessEnvironment(env);
+    std::vector<char*> envp = process::Pointers(envStrings);
     int fds[2];
     Outcome out;
     if (pipe(fds) != 0) return out;

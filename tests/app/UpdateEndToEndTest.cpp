@@ -24,6 +24,7 @@
 #include "engine/package/ContentHash.h"
 #include "engine/package/PackageManifest.h"
 #include "support/Nginx.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -33,21 +34,8 @@ namespace {
 
 constexpr const char* kFolder = "CDN/PC/" FOODSTALL_VERSION;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome Shell(const std::string& command) {
-    Outcome run;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) run.output.append(buf, n);
-    int raw = pclose(p);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
+using Outcome = process::Result;
+using process::Shell;
 
 std::string Quote(const fs::path& p) {
     return "'" + p.string() + "'";
