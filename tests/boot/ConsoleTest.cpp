@@ -14,7 +14,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/UIComponents.h"
 
 using namespace boottest;
 
@@ -29,7 +28,6 @@ class ConsoleTest : public BootTest {
     void SetUp() override {
         BootTest::SetUp();
         RegisterCoreComponents();
-        RegisterUIComponents();
         RegisterBootComponents();
         Assets::SetProvider(std::make_unique<FolderAssetProvider>(Assets::DefaultRoot()));
         DisplayOptions options;

@@ -14,7 +14,6 @@
 #include "engine/runtime/Display.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectConversions.h"
-#include "engine/ui/UIComponents.h"
 #include "support/LogCapture.h"
 
 using namespace boottest;
@@ -27,7 +26,6 @@ class PatchScreenTest : public BootTest {
     void SetUp() override {
         BootTest::SetUp();
         RegisterCoreComponents();
-        RegisterUIComponents();
         RegisterBootComponents();
         Assets::SetProvider(std::make_unique<FolderAssetProvider>(Assets::DefaultRoot()));
         DisplayOptions options;

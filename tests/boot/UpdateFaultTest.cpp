@@ -20,7 +20,6 @@
 #include "engine/package/PackageRelease.h"
 #include "engine/package/Signature.h"
 #include "engine/runtime/CoreComponents.h"
-#include "engine/ui/UIComponents.h"
 #include "support/LogCapture.h"
 #include "support/Nginx.h"
 
@@ -82,7 +81,6 @@ class UpdateFaultTest : public BootTest {
     void SetUp() override {
         BootTest::SetUp();
         RegisterCoreComponents();
-        RegisterUIComponents();
         RegisterBootComponents();
         v1 = Pack(MakeAssets("v1", "hello one"), true, false, "v1").manifest;
         v2Assets = MakeAssets("v2", "hello two");
