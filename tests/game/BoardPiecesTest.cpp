@@ -22,6 +22,18 @@ const Sprite* Frame(const std::string& name) {
     return Sprites::Register(name, SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32));
 }
 
+// A gold label of `gold` for a plate, with its text.
+RewardGold* MakeLabel(int gold, int plate) {
+    GameObject* go = GameObject::Create("label");
+    Text* text = GameObject::Create("Text", go)->AddComponent<Text>();
+    go->BeginConstruction();
+    RewardGold* label = go->AddComponent<RewardGold>();
+    label->rewardText = text;
+    go->EndConstruction();
+    label->Init(gold, plate);
+    return label;
+}
+
 class BoardPiecesTest : public BoardTest {
   protected:
     void SetUp() override { Start(); }
@@ -85,13 +97,9 @@ TEST_F(BoardPiecesTest, CustomerCyclesItsFramesAndWalksInAndOut) {
 }
 
 TEST_F(BoardPiecesTest, LabelPulsesOnChangesAndCreditsItsGoldOnArrival) {
-    GameObject* go = GameObject::Create("label");
-    Text* text = GameObject::Create("Text", go)->AddComponent<Text>();
-    go->BeginConstruction();
-    RewardGold* label = go->AddComponent<RewardGold>();
-    label->rewardText = text;
-    go->EndConstruction();
-    label->Init(5, 7);
+    RewardGold* label = MakeLabel(5, 7);
+    GameObject* go = label->gameObject();
+    Text* text = label->rewardText.get();
     engine.RunFrames(1);
     const Color rest = text->color();
 
@@ -137,25 +145,15 @@ TEST_F(BoardPiecesTest, ALabelFliesAboveTheTopBarOntoItsCounter) {
     top->currentMoneyText = money->AddComponent<Text>();
     bar->EndConstruction();
     ASSERT_EQ(GameArch()->GetModel<UIModel>()->TopViewPanel.get(), top);
-    auto makeLabel = [] {
-        GameObject* go = GameObject::Create("label");
-        Text* text = GameObject::Create("Text", go)->AddComponent<Text>();
-        go->BeginConstruction();
-        RewardGold* label = go->AddComponent<RewardGold>();
-        label->rewardText = text;
-        go->EndConstruction();
-        label->Init(4, 7);
-        return label;
-    };
 
-    RewardGold* label = makeLabel();
+    RewardGold* label = MakeLabel(4, 7);
     label->MoveToTarget(Vector2{0, 0}, 0.5f);
     EXPECT_EQ(label->gameObject()->parent(), bar);
     engine.RunSeconds(0.55f);
     EXPECT_EQ(label->transform().localPosition(), Vector3(300, 500, 0));
 
     bar->SetActive(false);
-    RewardGold* stray = makeLabel();
+    RewardGold* stray = MakeLabel(4, 7);
     stray->MoveToTarget(Vector2{0, 0}, 0.5f);
     EXPECT_EQ(stray->gameObject()->parent(), nullptr);
     engine.RunSeconds(0.55f);

@@ -272,19 +272,6 @@ TEST_F(AssetTest, ABrokenPictureDrawsNothingAndSaysSoOnce) {
     Sprites::ClearCache();
 }
 
-// A picture of one colour, as PNG bytes.
-std::vector<uint8_t> SolidPng(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, r, g, b, 255));
-    std::vector<uint8_t> png(4096 + static_cast<std::size_t>(w * h * 4));
-    SDL_RWops* rw = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
-    IMG_SavePNG_RW(surface, rw, 0);
-    png.resize(static_cast<std::size_t>(SDL_RWtell(rw)));
-    SDL_RWclose(rw);
-    SDL_FreeSurface(surface);
-    return png;
-}
-
 std::vector<uint8_t> Bytes(const std::string& s) {
     return {s.begin(), s.end()};
 }
@@ -294,8 +281,8 @@ std::vector<uint8_t> Bytes(const std::string& s) {
 TEST_F(AssetTest, ChangedAssetsShowTheirNewContentOnceTheSourceChanged) {
     auto owned = std::make_unique<MemoryProvider>();
     MemoryProvider* provider = owned.get();
-    provider->files[{AssetKind::Sprite, "button"}] = SolidPng(4, 2, 255, 128, 0);
-    provider->files[{AssetKind::Sprite, "logo"}] = SolidPng(3, 3, 10, 20, 30);
+    provider->files[{AssetKind::Sprite, "button"}] = PngOf(4, 2, {255, 128, 0, 255});
+    provider->files[{AssetKind::Sprite, "logo"}] = PngOf(3, 3, {10, 20, 30, 255});
     provider->files[{AssetKind::Text, "caption"}] = Bytes("开张营业");
     provider->files[{AssetKind::Text, "same"}] = Bytes("unchanged");
     Assets::SetProvider(std::move(owned));
@@ -308,7 +295,7 @@ TEST_F(AssetTest, ChangedAssetsShowTheirNewContentOnceTheSourceChanged) {
     uint64_t buttonTexture = button->textureId, logoTexture = logo->textureId;
     EXPECT_EQ(Assets::RefreshChanged(), 0);
 
-    provider->files[{AssetKind::Sprite, "button"}] = SolidPng(6, 2, 0, 0, 255);
+    provider->files[{AssetKind::Sprite, "button"}] = PngOf(6, 2, {0, 0, 255, 255});
     provider->files[{AssetKind::Text, "caption"}] = Bytes("马上开张");
     EXPECT_EQ(Assets::RefreshChanged(), 2);
     // The same sprite object, drawn from the new picture as a new texture.
