@@ -90,14 +90,18 @@ SaveWriter& Writer() {
     return *s.writer;
 }
 
+// The saves made so far go to the writer as one step.
+void HandOver(State& s) {
+    if (s.pending.empty()) return;
+    for (const SaveChange& c : s.pending) s.handedOver[JsonSaveManager::PathOf(c.name).string()] = c.bytes;
+    s.writer->Submit(std::move(s.pending));
+    s.pending.clear();
+}
+
 void EndFrame() {
     State& s = state();
     if (!s.writer) return;
-    if (!s.pending.empty()) {
-        for (const SaveChange& c : s.pending) s.handedOver[JsonSaveManager::PathOf(c.name).string()] = c.bytes;
-        s.writer->Submit(std::move(s.pending));
-        s.pending.clear();
-    }
+    HandOver(s);
     if (s.commitRequested) {
         s.commitRequested = false;
         s.mustBeWritten = s.writer->GetStatus().submitted;
@@ -238,11 +242,7 @@ void JsonSaveManager::AwaitCommitted() {
 bool JsonSaveManager::Flush() {
     State& s = state();
     if (!s.writer) return s.pending.empty();
-    if (!s.pending.empty()) {
-        for (const SaveChange& c : s.pending) s.handedOver[JsonSaveManager::PathOf(c.name).string()] = c.bytes;
-        s.writer->Submit(std::move(s.pending));
-        s.pending.clear();
-    }
+    HandOver(s);
     bool ok = s.writer->Flush();
     PollFailures();
     return ok;
