@@ -19,10 +19,6 @@ void MergeSaveSteps(std::vector<SaveChange>& a, std::vector<SaveChange>&& b) {
 
 namespace {
 
-auto Pause() {
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(SaveWriter::kRetryPause));
-}
-
 class InlineSaveWriter final : public SaveWriter {
 public:
     explicit InlineSaveWriter(std::shared_ptr<SaveFolder> folder) : folder_(std::move(folder)) {}
@@ -48,7 +44,7 @@ private:
     void Try() {
         failure_ = folder_->Commit(queued_);
         if (failure_) {
-            retryAt_ = Clock::now() + Pause();
+            retryAt_ = Clock::now() + RetryPause();
             return;
         }
         queued_.clear();

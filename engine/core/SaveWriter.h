@@ -7,6 +7,7 @@
 //
 // Two kinds: one with a thread of its own, and one that writes in the caller's thread for
 // platforms without threads. Both are used only from one thread (the main thread).
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +35,10 @@ public:
 
     // Seconds between tries of a step that failed.
     static constexpr double kRetryPause = 1.0;
+    static std::chrono::steady_clock::duration RetryPause() {
+        using Duration = std::chrono::steady_clock::duration;
+        return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(kRetryPause));
+    }
 
     static std::unique_ptr<SaveWriter> Threaded(std::shared_ptr<SaveFolder> folder);
     static std::unique_ptr<SaveWriter> Inline(std::shared_ptr<SaveFolder> folder);

@@ -11,10 +11,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-auto Pause() {
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(SaveWriter::kRetryPause));
-}
-
 class ThreadedSaveWriter final : public SaveWriter {
 public:
     explicit ThreadedSaveWriter(std::shared_ptr<SaveFolder> folder)
@@ -80,7 +76,7 @@ private:
                 MergeSaveSteps(step, std::move(queued_));
                 queued_ = std::move(step);
                 failure_ = std::move(failure);
-                retryAt_ = Clock::now() + Pause();
+                retryAt_ = Clock::now() + RetryPause();
             } else {
                 failure_.reset();
                 written_ = covers;
